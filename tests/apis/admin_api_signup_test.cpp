@@ -53,7 +53,7 @@ TEST_F(AdminSignupApiTest, TypesSignUpAndQuoteGoWithoutOutletOrBrand)
         {"addQuote", "add_quotes", Reply::json({{"success", 0}}), [&] { return testenv::run(addQuote(quote, ctx)); },
          {{"name", "Uno"}, {"phone", "555"}, {"business_type_id", "2"}}, {{"success", 0}}, shown, "POST", false},
         {"addQuote failed", "add_quotes", Reply::html(404), [&] { return testenv::run(addQuote(quote, ctx)); },
-         {{"name", "Uno"}, {"phone", "555"}, {"business_type_id", "2"}}, api::failed(),
+         {{"name", "Uno"}, {"phone", "555"}, {"business_type_id", "2"}}, api::unknownOutcome(),
          {"progress", "hide", "toast"}, "POST", false},
     };
     runCases(cases);

@@ -189,14 +189,15 @@ TEST_F(ApiServiceTest, RepliesAreDecodedAndReturnedUnchangedWhateverTheStatus)
         Json expected;
     };
     const std::vector<Case> cases = {
-        {"html 404 page", Reply::html(404), api::failed()},
+        // What is not the server's JSON leaves this change not known.
+        {"html 404 page", Reply::html(404), api::unknownOutcome()},
         {"500 with json body", Reply::json({{"success", 0}, {"message", "x"}}, 500),
          Json({{"success", 0}, {"message", "x"}})},
         {"body null", Reply::raw("null"), Json(nullptr)},
         {"a list", Reply::raw(R"([{"id":1},{"id":2}])"), Json::parse(R"([{"id":1},{"id":2}])")},
         {"a number", Reply::raw("12.0"), Json(12.0)},
-        {"empty body", Reply::raw(""), api::failed()},
-        {"status 200 but html", Reply::html(200, "<html>oops</html>"), api::failed()},
+        {"empty body", Reply::raw(""), api::unknownOutcome()},
+        {"status 200 but html", Reply::html(200, "<html>oops</html>"), api::unknownOutcome()},
         {"declared latin-1", Reply::raw("{\"name\":\"caf\xE9\"}", 200, "application/json; charset=ISO-8859-1"),
          Json({{"name", "caf\xC3\xA9"}})},
         {"utf-8 without charset", Reply::raw("{\"name\":\"caf\xC3\xA9\"}", 200, "application/json"),
@@ -212,8 +213,9 @@ TEST_F(ApiServiceTest, RepliesAreDecodedAndReturnedUnchangedWhateverTheStatus)
 }
 
 // Whatever the status, a JSON body is the reply; an HTML page or an empty
-// body is not JSON (102). Qt files 400 and 418 under a protocol error and 407
-// under a proxy error, which must not lose the body.
+// body is not JSON (102: a read failed, a change not known). Qt files 400 and
+// 418 under a protocol error and 407 under a proxy error, which must not lose
+// the body.
 TEST_F(ApiServiceTest, EveryHttpStatusHandsBackItsJsonBody)
 {
     const int statuses[] = {200, 400, 401, 403, 404, 407, 409, 418, 422, 429, 500, 503};
@@ -233,11 +235,12 @@ TEST_F(ApiServiceTest, EveryHttpStatusHandsBackItsJsonBody)
             Reply reply = body == Body::Json   ? Reply::json(sent, status)
                           : body == Body::Html ? Reply::html(status, "<html><body>Oops</body></html>")
                                                : Reply::raw("", status);
-            const Json expected = body == Body::Json ? sent : api::failed();
             server.setReply("probe", reply);
             for (const Routine &r : routines) {
                 SCOPED_TRACE(std::to_string(status) + (body == Body::Json ? " json " : body == Body::Html ? " html " : " empty ")
                              + r.name);
+                const bool change = std::string(r.name) != "get";
+                const Json expected = body == Body::Json ? sent : change ? api::unknownOutcome() : api::failed();
                 EXPECT_EQ(testenv::run(r.call()), expected);
             }
         }
@@ -402,6 +405,65 @@ TEST_F(ApiServiceTest, AChangeWhoseAnswerIsLostIsSentOnceAndLeftUnknown)
     EXPECT_TRUE(api::onlyReads("get_balance"));
     EXPECT_FALSE(api::onlyReads("create_sale_return"));
     EXPECT_FALSE(api::onlyReads("an_endpoint_nobody_named"));
+}
+
+// Only the server's JSON says how a change went. A web front that gives up
+// on a slow back end answers with its own page (502, 504) while the back end
+// may still store the change; that page, an empty body or no answer at all
+// leaves the outcome unknown, and nothing is sent again. The same answers to
+// a read are a plain failure; the server's JSON under any status, or after a
+// notice its back end printed first, is the answer.
+TEST_F(ApiServiceTest, AnAnswerThatIsNotTheServersJsonLeavesAChangeUnknown)
+{
+    struct Routine {
+        const char *name;
+        std::function<QCoro::Task<Json>(const char *endpoint)> call;
+    };
+    const std::vector<Routine> routines = {
+        {"form post", [](const char *e) { return ApiService::apiPostHeaderService(e, {{"amount", "40.00"}}); }},
+        {"json post", [](const char *e) { return ApiService::apiObjPostHeaderService(e, Json{{"amount", "40.00"}}); }},
+    };
+    for (const auto &[name, reply] : Reply::lostAnswers()) {
+        for (const Routine &r : routines) {
+            SCOPED_TRACE(std::string(name) + ", " + r.name);
+            server.clearRequests();
+            server.setReply("add_stock", reply);
+            const Json change = testenv::run(r.call("add_stock"));
+            EXPECT_EQ(change, api::unknownOutcome());
+            EXPECT_EQ(server.requestsTo("add_stock").size(), 1u);
+            // Control: the same answer to a read is a failure, not an unknown.
+            server.setReply("get_balance", reply);
+            EXPECT_EQ(testenv::run(r.call("get_balance")), api::failed());
+        }
+    }
+    const Json refusal{{"success", 0}, {"message", "Stock date is closed"}};
+    const Json stored{{"success", 1}, {"status", 200}};
+    struct Answer {
+        const char *name;
+        Reply reply;
+        Json expected;
+    };
+    const std::vector<Answer> answers = {
+        {"the server's refusal under 502", Reply::json(refusal, 502), refusal},
+        {"the server's refusal under 500", Reply::json(refusal, 500), refusal},
+        {"JSON after a notice", Reply::afterNotice(stored), stored},
+        {"a refusal after a notice", Reply::afterNotice(refusal), refusal},
+        {"JSON after blank lines", Reply::raw("\n\n  " + QByteArray::fromStdString(stored.dump())), stored},
+        {"a notice and nothing after it", Reply::raw("<br />\n<b>Warning</b>: x on line 3<br />\n"), api::unknownOutcome()},
+        {"a notice, then broken JSON", Reply::raw("<b>Notice</b>: x<br />\n{\"success\":1"), api::unknownOutcome()},
+        {"JSON with a page after it", Reply::raw(QByteArray::fromStdString(stored.dump()) + "\n<!-- 12ms -->"),
+         api::unknownOutcome()},
+    };
+    for (const Answer &a : answers) {
+        for (const Routine &r : routines) {
+            SCOPED_TRACE(std::string(a.name) + ", " + r.name);
+            server.setReply("add_stock", a.reply);
+            EXPECT_EQ(testenv::run(r.call("add_stock")), a.expected);
+        }
+    }
+    // A read takes the JSON after a notice too.
+    server.setReply("get_balance", Reply::afterNotice(stored));
+    EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("get_balance", {{"restaurant_id", "1"}})), stored);
 }
 
 TEST_F(ApiServiceTest, ASlowReplyWithinTheTimeoutArrives)
@@ -575,7 +637,7 @@ TEST_F(ApiServiceTest, TheLimitOfATracedReplyCountsUtf16Units)
 TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
 {
     server.setReply("waiter_login", Reply::raw(R"({"success":1,"pin":"9876")"));
-    EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("waiter_login", {{"username", "a"}})), api::failed());
+    EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("waiter_login", {{"username", "a"}})), api::unknownOutcome());
     ASSERT_GE(console.size(), 2u);
     EXPECT_EQ(console[console.size() - 2], "error");
     EXPECT_TRUE(console.back().startsWith("reply is not JSON")) << ss(console.back());
@@ -611,7 +673,7 @@ TEST_F(ApiServiceTest, ADeeplyNestedReplyFailsWithoutOverflowingTheStack)
         }
         EXPECT_SURVIVES([&] {
             const Json r = testenv::run(ApiService::apiPostHeaderService("deep_reply", {{"username", "a"}}));
-            const bool refused = r == api::failed() && !console.empty() && console.back().contains("nested");
+            const bool refused = api::successCode(r) == 102 && !console.empty() && console.back().contains("nested");
             if (!refused) std::fprintf(stderr, "%s: not refused\n", c.name);
             // The next reply is read as ever.
             const Json next = testenv::run(ApiService::apiPostHeaderService("other", {{"username", "a"}}));

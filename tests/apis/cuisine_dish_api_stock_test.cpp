@@ -40,7 +40,7 @@ TEST_F(StockApiTest, DocumentsGoUnchangedAsJson)
                      [&] { return testenv::run(transfer_item(doc, ctx)); }, {},
                      {{"status", 400}, {"message", "no stock"}}, shown, "POST", true, doc});
     cases.push_back({"add_stock failed", "add_stock", Reply::html(500),
-                     [&] { return testenv::run(add_stock(doc, ctx)); }, {}, api::failed(),
+                     [&] { return testenv::run(add_stock(doc, ctx)); }, {}, api::unknownOutcome(),
                      {"progress", "hide", "toast"}, "POST", true, doc});
     cases.push_back({"sendAcceptPO quiet", "accept_po_items", Reply::json({{"success", 1}, {"grn_no", "G7"}}),
                      [&] { return testenv::run(sendAcceptPO(doc)); }, {}, {{"success", 1}, {"grn_no", "G7"}}, {},

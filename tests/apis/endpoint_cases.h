@@ -5,6 +5,7 @@
 // result and what the screen was shown.
 
 #include "apis/api_service.h"
+#include "apis/request_outcome.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
@@ -86,6 +87,8 @@ protected:
     void TearDown() override { api::setConsoleSink({}); }
     QString noNet() const { return AppLocalizations::instance().translate("api_no_net_msg"); }
     QString error() const { return AppLocalizations::instance().translate("api_catch_error_msg"); }
+    // A change whose answer was not the server's JSON.
+    QString unknown() const { return api::unknownOutcomeText(QString()); }
 
     void runCases(const std::vector<Case> &cases)
     {

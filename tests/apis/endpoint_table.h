@@ -4,6 +4,7 @@
 // order (or the JSON body), the result, and what the screen was shown.
 
 #include "apis/api_service.h"
+#include "apis/request_outcome.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "support/fake_connectivity.h"
@@ -60,6 +61,8 @@ protected:
     }
     QString noNet() const { return AppLocalizations::instance().translate("api_no_net_msg"); }
     QString error() const { return AppLocalizations::instance().translate("api_catch_error_msg"); }
+    // A change whose answer was not the server's JSON.
+    QString unknown() const { return api::unknownOutcomeText(QString()); }
 
     void runCases(const std::vector<Case> &cases)
     {

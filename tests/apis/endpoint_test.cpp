@@ -1,3 +1,4 @@
+#include "apis/request_outcome.h"
 #include "apis/endpoint.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
@@ -116,6 +117,8 @@ TEST_F(EndpointTest, AnAlwaysFieldNotGivenFailsWith102)
 TEST_F(EndpointTest, ChecksShowTheRightFeedback)
 {
     const QString noNet = AppLocalizations::instance().translate("api_no_net_msg");
+    // A page that is not the server's JSON leaves a change not known.
+    const QString unknown = api::unknownOutcomeText(QString());
     const QString error = AppLocalizations::instance().translate("api_catch_error_msg");
     ASSERT_FALSE(noNet.isEmpty());
     struct Case {
@@ -132,8 +135,8 @@ TEST_F(EndpointTest, ChecksShowTheRightFeedback)
         {"message, no success member", Check::Message, false, Reply::json({{"ok", 1}}), &screen, {"progress", "hide"}, {}},
         {"message, a list", Check::Message, false, Reply::raw("[]"), &screen, {"progress", "hide"}, {}},
         {"message, offline", Check::Message, true, Reply::json({}), &screen, {"progress", "hide", "toast"}, {noNet}},
-        {"message, failed", Check::Message, false, Reply::html(500), &screen, {"progress", "hide", "toast"}, {error}},
-        {"retry, failed", Check::Retry, false, Reply::html(404), &screen, {"progress", "hide", "toast"}, {error}},
+        {"message, an error page", Check::Message, false, Reply::html(500), &screen, {"progress", "hide", "toast"}, {unknown}},
+        {"retry, an error page", Check::Retry, false, Reply::html(404), &screen, {"progress", "hide", "toast"}, {unknown}},
         {"quiet, offline", Check::Quiet, true, Reply::json({}), nullptr, {}, {}},
         {"quiet with screen, failed", Check::Quiet, false, Reply::html(404), &screen, {"progress", "hide"}, {}},
     };
@@ -189,7 +192,7 @@ TEST_F(EndpointTest, AScreenClosedDuringTheRequestGetsNoMessage)
     server.setReply("get_x", Reply::html(500).slow(100));
     QObject::connect(&server, &FakeOutletServer::requestReceived, doomed, [doomed] { doomed->deleteLater(); });
     const Json reply = testenv::run(call(Endpoint{"get_x", Via::PostHeader, {restaurantId()}, Check::Message}, doomed, {}));
-    EXPECT_EQ(reply, failed());
+    EXPECT_EQ(reply, api::unknownOutcome());
     EXPECT_EQ(feedback.kinds(), (std::vector<QString>{"progress", "hide"}));
 }
 

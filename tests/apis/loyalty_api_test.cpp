@@ -58,7 +58,7 @@ TEST_F(LoyaltyApiTest, EachRoutineSendsItsFieldsAndHandsBackTheReply)
          kProgress},
         {"deleteBillReelo failed: toast, no progress", "reelo_revert_points_delete_bill", Reply::html(500),
          [&] { return testenv::run(deleteBillReelo("A12", ctx)); },
-         {{"restaurant_id", "12"}, {"transaction_id", "A12"}}, api::failed(), {"toast"}},
+         {{"restaurant_id", "12"}, {"transaction_id", "A12"}}, api::unknownOutcome(), {"toast"}},
         {"getBingageMember", "bingage_get_member_info", Reply::json({{"memberId", "m1"}}),
          [&] { return testenv::run(getBingageMember("98", ctx)); }, {{"outlet_id", "12"}, {"contact_number", "98"}},
          {{"memberId", "m1"}}, kProgress},

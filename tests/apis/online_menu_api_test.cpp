@@ -36,7 +36,7 @@ TEST_F(OnlineMenuApiTest, EachRoutineSendsItsFieldsAndHandsBackTheReply)
         {"getPlatforms", "get_rest_status", Reply::json(platforms), [&] { return testenv::run(getPlatforms()); },
          {{"restaurant_id", "12"}}, platforms, kQuiet},
         {"wf_getPlatforms offline-like map", "werafoods_get_rest_status", Reply::html(500),
-         [&] { return testenv::run(wf_getPlatforms()); }, {{"restaurant_id", "12"}}, api::failed(), kQuiet},
+         [&] { return testenv::run(wf_getPlatforms()); }, {{"restaurant_id", "12"}}, api::unknownOutcome(), kQuiet},
         {"update_online_items_status three with time", "update_online_items_status", Reply::json(ok),
          [&] { return testenv::run(update_online_items_status("1,2,3", "out_of_stock", ctx, QString("18:30"))); },
          idPair({{"item_id", "1,2,3"}, {"status", "out_of_stock"}, {"multiple_items", "yes"}, {"turn_on_time", "18:30"}}),

@@ -1,3 +1,4 @@
+#include "apis/request_outcome.h"
 #include "apis/order_api.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
@@ -74,6 +75,8 @@ protected:
     }
     QString noNet() const { return AppLocalizations::instance().translate("api_no_net_msg"); }
     QString error() const { return AppLocalizations::instance().translate("api_catch_error_msg"); }
+    // A change whose answer was not the server's JSON.
+    QString unknown() const { return api::unknownOutcomeText(QString()); }
 
     void runAll(const std::vector<Case> &cases)
     {
@@ -289,8 +292,8 @@ TEST_F(OrderApiTest, InvoiceMailPictureAndOutletLookups)
         {"generateInvoice", "generate_invoice_pdf_using_order_id", Reply::json(ok),
          [&] { return testenv::run(generateInvoice("9", ctx)); }, outlet({{"order_id", "9"}}), {}, ok, ph},
         {"generateInvoice failed", "generate_invoice_pdf_using_order_id", Reply::html(404),
-         [&] { return testenv::run(generateInvoice("9", ctx)); }, outlet({{"order_id", "9"}}), {}, api::failed(),
-         {"progress", "hide", "toast"}, {error()}},
+         [&] { return testenv::run(generateInvoice("9", ctx)); }, outlet({{"order_id", "9"}}), {}, api::unknownOutcome(),
+         {"progress", "hide", "toast"}, {unknown()}},
         {"generateInvoiceByJson", "generate_invoice_pdf_using_order_json", Reply::json(ok),
          [&] { return testenv::run(generateInvoiceByJson(order, ctx)); }, {}, isOrder, ok, ph},
         {"generateEInvoiceByJson", "generate_einvoice_using_order_json", Reply::json({{"success", 0}}),
@@ -418,8 +421,8 @@ TEST_F(OrderApiTest, DeliveryDriverFocAndFoodCourtRoutines)
          {{"order_id", "A7"}, {"wearing_mask", "true"}, {"restaurant_id", "12"}}, {}, {{"success", 1}}, {}},
         {"riderWearMask no mask, failed", "rider_mask_check", Reply::html(500),
          [&] { return testenv::run(riderWearMask("A7", false, ctx)); },
-         {{"order_id", "A7"}, {"wearing_mask", "false"}, {"restaurant_id", "12"}}, {}, api::failed(), {"toast"},
-         {error()}},
+         {{"order_id", "A7"}, {"wearing_mask", "false"}, {"restaurant_id", "12"}}, {}, api::unknownOutcome(), {"toast"},
+         {unknown()}},
         {"riderBodyTemp", "rider_body_temperature", Reply::json({{"success", 1}}),
          [&] { return testenv::run(riderBodyTemp("A7", "98.4", "555", ctx)); },
          {{"order_id", "A7"}, {"temp", "98.4"}, {"phone", "555"}, {"restaurant_id", "12"}}, {}, {{"success", 1}}, {}},
@@ -428,7 +431,7 @@ TEST_F(OrderApiTest, DeliveryDriverFocAndFoodCourtRoutines)
          outlet({{"orderid", "5"}, {"delivery_pickup_datetime", "2026-03-04 18:30:00"}}), {}, {{"success", 1}}, ph},
         {"updateOrderItems failed, no toast", "update_order_item_out_of_stock", Reply::html(500),
          [&] { return testenv::run(updateOrderItems("5", {"11", "12", "13"}, ctx)); },
-         outlet({{"order_id", "5"}, {"item_id", "11,12,13"}}), {}, api::failed(), ph},
+         outlet({{"order_id", "5"}, {"item_id", "11,12,13"}}), {}, api::unknownOutcome(), ph},
         {"getFOCList", "foc_order_list", Reply::json(Json::array()), [&] { return testenv::run(getFOCList()); },
          kOutlet, {}, Json::array(), {}},
         {"getfocOrderDetail", "foc_order_details", Reply::json({{"order_id", "3"}}),

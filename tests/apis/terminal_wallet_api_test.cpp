@@ -118,7 +118,7 @@ TEST_F(TerminalWalletApiTest, WalletRoutinesSendTheirFields)
          balance, {{"success", 1}}, shown},
         {"addBalance failed, no message", "add_wallet_balance", Reply::html(404),
          [&] { return testenv::run(addBalance("31", "", "50.00", "2026-03-01 12:30:05", "store_credit", ctx)); },
-         balance, api::failed(), shown},
+         balance, api::unknownOutcome(), shown},
         {"refundBalance", "refund_wallet_balance", Reply::json({{"success", 1}}),
          [&] { return testenv::run(refundBalance("31", "", "50.00", "2026-03-01 12:30:05", "store_credit", ctx)); },
          refund, {{"success", 1}}, shown},
@@ -179,7 +179,7 @@ TEST_F(TerminalWalletApiTest, ServicePackagesAndTheWalkInBooking)
          Reply::json({{"success", 0}, {"status", 200}}), book, {},
          {{"reply", {{"success", 0}, {"status", 200}}}, {"settings", untouched}}, shown, "POST", true, body},
         {"sendPackOrder failed", "book_walk_in_appointment", Reply::html(500), book, {},
-         {{"reply", api::failed()}, {"settings", untouched}}, {"progress", "hide", "toast"}, "POST", true, body},
+         {{"reply", api::unknownOutcome()}, {"settings", untouched}}, {"progress", "hide", "toast"}, "POST", true, body},
     };
     for (auto &c : cases) {
         // Each case starts from no stored tokens.
@@ -190,7 +190,7 @@ TEST_F(TerminalWalletApiTest, ServicePackagesAndTheWalkInBooking)
         };
     }
     runCases(cases);
-    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{error()}));
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{unknown()}));
 
     KeyConst::saveVal("allow_dt", true);
     runCases({{"sendPackOrder status 200, display tokens on", "book_walk_in_appointment",

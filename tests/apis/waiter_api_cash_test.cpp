@@ -148,7 +148,7 @@ TEST_F(CashApiTest, DeletionOutcomeToastsAndOfflineMessages)
     testenv::run(removeCashFlowEntry("61", &screen));
     net.setOffline();
     EXPECT_EQ(testenv::run(removeCashFlowEntry("61", &screen)), api::noNetwork());
-    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Delete Successfully", "Delete failed", error(), noNet()}));
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Delete Successfully", "Delete failed", unknown(), noNet()}));
 
     feedback.events.clear();
     EXPECT_EQ(testenv::run(balanceInfo("T4")), api::noNetwork());

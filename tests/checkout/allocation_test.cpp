@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -334,4 +335,73 @@ TEST_F(Allocation, AnotherUsersSaleDoesNotMakeTheTillForgetAUsersNumbers)
     SendOrderPojo again = sale(QStringLiteral("7300"));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(again, QStringLiteral("no"), QStringLiteral("18"))).orderNo,
               "141226204-18-2");
+}
+
+namespace {
+
+void forgetNumbers()
+{
+    DBOrder::deleteAll();
+    for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_no_of_17", "given_order_time",
+                          "unstored_order_no", "unstored_order_time", "display_token", "dt_date", "terminal_id"})
+        KeyConst::saveString(k, QString());
+}
+
+InvoiceAllocation sell(const QString &stamp, const QString &state = QStringLiteral("no"))
+{
+    SendOrderPojo s = sale(stamp);
+    return testenv::run(RetailInvoice::allocateAndSave(s, state, QStringLiteral("17")));
+}
+
+} // namespace
+
+// A paired terminal's tokens are its own: never given twice after its
+// uploaded sales are cleared, and not those of another till signed in as
+// the same user with its own terminal.
+TEST_F(Allocation, APairedTerminalsTokensAreItsOwn)
+{
+    struct Till {
+        const char *code;
+        std::vector<QString> tokens; // a sale uploaded, the rows cleared, the next sale
+    };
+    const Till tills[] = {{"M1", {"M1-1", "M1-2"}}, {"M2", {"M2-1", "M2-2"}}};
+    std::vector<QString> all;
+    for (const Till &t : tills) {
+        SCOPED_TRACE(t.code);
+        // Each till has its own database: nothing of the other one's.
+        forgetNumbers();
+        KeyConst::saveString("terminal_id", QStringLiteral("1"));
+        KeyConst::saveString("terminal_outlet_id", QStringLiteral("204"));
+        KeyConst::saveString("terminal_code", QString::fromLatin1(t.code));
+        std::vector<QString> got;
+        got.push_back(sell(QStringLiteral("8000"), QStringLiteral("yes")).token);
+        ASSERT_EQ(DBOrder::deleteUploaded(), 1);
+        const InvoiceAllocation next = sell(QStringLiteral("8001"));
+        EXPECT_EQ(next.orderNo, QStringLiteral("O204-%1-000002").arg(QString::fromLatin1(t.code)));
+        got.push_back(next.token);
+        EXPECT_EQ(QStringList(got.begin(), got.end()), QStringList(t.tokens.begin(), t.tokens.end()));
+        all.insert(all.end(), got.begin(), got.end());
+    }
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), qsizetype(all.size()))
+        << "a token given twice: " << QStringList(all.begin(), all.end()).join(' ').toStdString();
+}
+
+// A terminal's number is kept as the terminal's, not filed as the user's
+// last number even when the terminal's code reads like the user's id: the
+// user's own numbers go on after the terminal is let go and the rows cleared.
+TEST_F(Allocation, ATerminalsNumberIsNotKeptAsTheUsersLastNumber)
+{
+    forgetNumbers();
+    EXPECT_EQ(sell(QStringLiteral("8100"), QStringLiteral("yes")).orderNo, "141226204-17-1");
+    EXPECT_EQ(sell(QStringLiteral("8101"), QStringLiteral("yes")).orderNo, "141226204-17-2");
+    KeyConst::saveString("terminal_id", QStringLiteral("1"));
+    KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
+    KeyConst::saveString("terminal_code", QStringLiteral("17"));
+    EXPECT_EQ(sell(QStringLiteral("8102"), QStringLiteral("yes")).orderNo, "O31-17-000001");
+    KeyConst::saveString("terminal_id", QString());
+    ASSERT_EQ(DBOrder::deleteUploaded(), 3);
+    GenerateToken::storeLastOrderNo(QString());
+    const InvoiceAllocation next = sell(QStringLiteral("8103"));
+    EXPECT_EQ(next.orderNo, "141226204-17-3");
+    EXPECT_EQ(next.token, "173");
 }

@@ -266,7 +266,8 @@ TEST_F(Numbering, TerminalNumbers)
     }
 }
 
-TEST_F(Numbering, TerminalFormReplacesTheOrderNumberButNotTheToken)
+// A paired terminal's token follows its own count, as its bill number does.
+TEST_F(Numbering, TerminalFormReplacesTheOrderNumberAndTheToken)
 {
     KeyConst::saveString("terminal_id", QStringLiteral("9"));
     KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
@@ -278,7 +279,7 @@ TEST_F(Numbering, TerminalFormReplacesTheOrderNumberButNotTheToken)
     KeyConst::saveString("order_token", QStringLiteral("141226204-17-7"));
     const TokenMap m = next();
     EXPECT_EQ(m.value("orderno"), "O31-T2-000125");
-    EXPECT_EQ(m.value("token"), "178");
+    EXPECT_EQ(m.value("token"), "T2-125");
 }
 
 TEST_F(Numbering, EstimateNumbers)

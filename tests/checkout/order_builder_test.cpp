@@ -4,6 +4,7 @@
 #include "billing/bill_calculator.h"
 #include "database/db_tax.h"
 #include "database/key_const.h"
+#include "model/order_records.h"
 #include "rules/order_builder.h"
 #include "support/test_env.h"
 
@@ -396,6 +397,35 @@ TEST_F(OrderRecord, ATinyBillDiscountShareKeepsTheLinesPartsTogether)
             // The bill's total is made of what the lines sell for.
             EXPECT_EQ(kMoney.units(Money::parse(o.salePrice)), kMoney.units(result.lines[i].d1)) << "line " << i;
         }
+    }
+}
+
+// A discounted line says which way its discount is stated, so a till whose
+// rule is the other way reads it back in those terms: in the stored form,
+// in the server's copy of the line and in an order made again from that.
+TEST_F(OrderRecord, ADiscountedLineSaysWhichWayItsDiscountIsStated)
+{
+    for (const bool withoutTax : {false, true}) {
+        SCOPED_TRACE(withoutTax);
+        in.discountWithoutTax = withoutTax;
+        // A shirt of 118 (100 before tax) at 10 % off, a cap undiscounted.
+        BillLineResult shirt = priced(118, 106.2, 100, 90);
+        shirt.lineDiscount = 10;
+        const Json j = build({line("1", "1", "118"), line("2", "1", "118")}, {shirt, priced(118, 118, 100, 100)});
+        const Json &first = j.at("order").at(0);
+        const std::string stated = withoutTax ? "yes" : "no";
+        EXPECT_EQ(first.value("discount", std::string()), withoutTax ? "10.00" : "11.80");
+        EXPECT_EQ(first.value("discount_without_tax", std::string("<none>")), stated);
+        EXPECT_FALSE(j.at("order").at(1).contains("discount_without_tax")) << j.at("order").at(1).dump();
+        // Read back from the stored form and from the server's copy.
+        EXPECT_EQ(OrderDetailPojo::fromLocalJson(first).discountWithoutTax, QString::fromStdString(stated));
+        const OrderDetailPojo served = OrderDetailPojo::fromJson(first);
+        EXPECT_EQ(served.discountWithoutTax, QString::fromStdString(stated));
+        Order_DetailPojo o;
+        o.orderDetails = std::vector<OrderDetailPojo>{served};
+        const SendOrderPojo again = SendOrderPojo::fromOrderJson(o);
+        ASSERT_TRUE(again.order && again.order->size() == 1);
+        EXPECT_EQ(again.order->front().toJson().value("discount_without_tax", std::string("<none>")), stated);
     }
 }
 

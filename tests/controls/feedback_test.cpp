@@ -6,6 +6,9 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
+#include "flows/sale_router.h"
+#include "provider/place_order_link.h"
+#include "support/recording_feedback.h"
 #include "ui/common/background_print_note.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
@@ -93,6 +96,19 @@ TEST_F(ControlsTest, OrderListReorderRefillsTheCart)
     EXPECT_EQ(calls, (QStringList{"OrderList", "clearData", "cal"}));
     EXPECT_EQ(AppConst::dishorederlist.size(), 2u);
     EXPECT_EQ(AppConst::selidlist, (std::vector<int64_t>{7, 8}));
+
+    // A cart whose hand-over to the LAN master is unanswered is a sale the
+    // master may have stored: a reorder leaves it and says why.
+    {
+        RecordingFeedback feedback;
+        PlaceOrderGlobals::currentSale()->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-3"}}, {}, {}};
+        calls.clear();
+        testenv::run(HomeDrawer::openOrderList(window.get()));
+        EXPECT_EQ(calls, QStringList{"OrderList"});
+        EXPECT_EQ(AppConst::selidlist, (std::vector<int64_t>{7, 8}));
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+        PlaceOrderGlobals::startNewSale();
+    }
     AppConst::dishorederlist.clear();
     AppConst::selidlist.clear();
     HomeDrawer::services() = saved;

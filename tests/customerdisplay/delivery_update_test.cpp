@@ -275,3 +275,38 @@ TEST_F(DeliveryUpdateTest, NewOrderAndClosingTheListWithoutAChoice)
     deliveryClick();
     EXPECT_EQ(welcomes(), before);
 }
+
+// A delivery order taken up again keeps each line's own discount in the
+// terms this till bills it in: a line that says it was stated the other
+// way comes over at its rate, so the order still asks what it was sold for.
+TEST_F(DeliveryUpdateTest, ALineStatedUnderTheOtherDiscountRuleComesOverAtItsRate)
+{
+    struct Case {
+        const char *name;
+        bool tillWithoutTax;
+        const char *discount, *stated, *inCart;
+    };
+    // A shirt of 118, 100 before tax, 10 % off.
+    const Case cases[] = {
+        {"stated with tax, the till's rule without", true, "11.80", "no", "10.00"},
+        {"stated without tax, the till's rule with", false, "10.00", "yes", "11.80"},
+        {"stored before lines said so", true, "11.80", nullptr, "11.80"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pofix::flag("discount_price_without_tax", c.tillWithoutTax);
+        Order_DetailPojo order;
+        OrderDetailPojo shirt = stored("3", "Shirt", "1", "118");
+        shirt.priceWithoutTax = QStringLiteral("100");
+        shirt.pricePerDishWithoutTax = QStringLiteral("100");
+        shirt.taxesData = std::vector<Tax>{tax("18", "16.20")};
+        shirt.discount = QString::fromLatin1(c.discount);
+        if (c.stated) shirt.discountWithoutTax = QString::fromLatin1(c.stated);
+        order.orderDetails = std::vector<OrderDetailPojo>{shirt};
+        const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].totDiscount, QString::fromLatin1(c.inCart))
+            << "expected " << c.inCart << " off in the cart, got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+    }
+    pofix::flag("discount_price_without_tax", false);
+}

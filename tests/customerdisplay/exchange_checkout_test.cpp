@@ -283,7 +283,8 @@ TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
     const Case cases[] = {
         {FakeOutletServer::Reply::json(Json{{"success", 0}, {"message", "Bill already exchanged"}}), "Bill already exchanged"},
         {FakeOutletServer::Reply::json(Json{{"success", 0}}), "Exchange failed, please retry"},
-        {FakeOutletServer::Reply::html(500), "Exchange failed, please retry"},
+        // The server's refusal under an error status is still its answer.
+        {FakeOutletServer::Reply::json(Json{{"success", 0}}, 500), "Exchange failed, please retry"},
         // No answer at all: it may have been stored.
         {FakeOutletServer::Reply::dropped(),
          "The exchange got no answer: the server may have recorded it. Check before trying again."},

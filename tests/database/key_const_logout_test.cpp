@@ -23,7 +23,7 @@ void signIn(bool byDeviceCode)
                            "truck_inv", "type", "packaging_charge", "roundinfo", "reseller_id", "last_quick_order",
                            "foodcourt_id", "foodcourt_uniq_id", "business_id", "foc_dt", "advance_order", "max_date",
                            "waiter_manger_access", "waiter_cardno", "role", "selview", "order_token", "display_token",
-                           "dt_date", "topic", "Kiosk", "user_token", "rest_uniq_id", "printer_name"};
+                           "dt_date", "topic", "Kiosk", "user_token", "rest_uniq_id", "printer_name", "countrycode"};
     for (const char *k : texts) KeyConst::saveString(k, QStringLiteral("set-") + k);
     KeyConst::saveString("dval", QString("3"));
     KeyConst::saveString("amount_point", QString("5"));
@@ -80,7 +80,7 @@ void expectOutletReset()
                           "updatetime", "daily_balance_id", "cash_drawer", "emails", "brandname", "brand_id",
                           "truck_inv", "type", "packaging_charge", "roundinfo", "outlet_pin", "device_code", "foc_dt",
                           "advance_order", "max_date", "reseller_id", "last_quick_order", "foodcourt_id",
-                          "foodcourt_uniq_id", "business_id"})
+                          "foodcourt_uniq_id", "business_id", "countrycode"})
         EXPECT_EQ(KeyConst::retriveString(k), QString("")) << k;
     EXPECT_EQ(KeyConst::retriveString("dval"), QString("2"));
     EXPECT_EQ(KeyConst::retriveString("amount_point"), QString("0"));

@@ -262,6 +262,37 @@ TEST(DeviceSummary, AnotherOutletsOrderAddsNothingNotEvenToTheCount)
     EXPECT_EQ(withCancel.payments[1].sales, "1");
 }
 
+// An item's sales are what its lines were sold for: a line's sold figure
+// needs no discount rule to read, so a discount stated on the price without
+// tax counts with its tax; a line stored without a sold figure as before.
+TEST(DeviceSummary, AnItemCountsWhatItsLinesWereSoldFor)
+{
+    struct Case {
+        const char *name;
+        Json line;
+        const char *sold;
+    };
+    const Case cases[] = {
+        {"10 off a shirt of 118 before tax: sold for 106.20",
+         Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "10.00"}, {"discount_without_tax", "yes"},
+              {"sale_price", "106.20"}, {"sale_price_without_tax", "90.00"}},
+         "106.2"},
+        {"11.80 off with tax", Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "11.80"},
+                                    {"sale_price", "106.20"}},
+         "106.2"},
+        {"no sold figure", Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "10"}}, "108.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RowMap> rows{outboxRow(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"},
+                                                      {"grand_total", "106.20"}, {"pay_mode", "1"},
+                                                      {"order", Json::array({c.line})}})};
+        const dayClose::DeviceSummary s = dayClose::deviceSummary(rows, "12", "u1", tr, {}, {});
+        ASSERT_EQ(s.items.size(), 1u);
+        EXPECT_EQ(s.items[0].price, c.sold) << "expected " << c.sold << ", got " << s.items[0].price.value_or(QString()).toStdString();
+    }
+}
+
 TEST(DeviceSummary, QuantitiesOfAnItemAddUpAsNumbers)
 {
     struct Case { std::vector<const char *> quantities; const char *sum; };
@@ -276,6 +307,52 @@ TEST(DeviceSummary, QuantitiesOfAnItemAddUpAsNumbers)
         const dayClose::DeviceSummary s = dayClose::deviceSummary(rows, "12", "u1", tr, {}, {});
         ASSERT_EQ(s.items.size(), 1u);
         EXPECT_EQ(s.items[0].quantity, c.sum);
+    }
+}
+
+// With a range, a part counts when it was paid in it (a part without its
+// time on the order's day), and the order with its items on the day it was made.
+TEST(DeviceSummary, EachPartCountsOnTheDayItWasPaid)
+{
+    const auto row = [](const char *orderTime, Json parts) {
+        const Json o{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "1000"}, {"pay_mode", "-2"},
+                     {"part_payment_amt", parts.dump()},
+                     {"order", Json::array({Json{{"dishid", "7"}, {"price", "1000"}, {"quantity", "1"}}})}};
+        return RowMap{{"id", int64_t(1)}, {"orderdata", QString::fromStdString(o.dump())}, {"ordertime", QString(orderTime)}};
+    };
+    const auto part = [](const char *mode, const char *amount, const char *at) {
+        Json p{{"payment_mode", mode}, {"payment_mode_text", mode == std::string("1") ? "Cash" : "Card"}, {"amount", amount}};
+        if (at) p["paid_at"] = at;
+        return p;
+    };
+    // The order's time as text, or as the milliseconds some rows hold.
+    const QByteArray msecs = QByteArray::number(QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());
+    for (const char *orderTime : {"2026-12-14 10:00:00", msecs.constData()}) {
+        SCOPED_TRACE(orderTime);
+        const std::vector<RowMap> rows{row(orderTime, Json::array({part("1", "300", nullptr),
+                                                                   part("2", "700", "2026-12-15 11:30:00")}))};
+        struct Case {
+            const char *from, *to;
+            std::vector<std::pair<QString, QString>> lines;
+            size_t items;
+        };
+        const Case cases[] = {
+            {"2026-12-14 00:00:00", "2026-12-14 23:59:59", {{"total_sales", "1"}, {"Cash", "300"}, {"total_sales_amount", "300.0"}}, 1},
+            {"2026-12-15 00:00:00", "2026-12-15 23:59:59", {{"total_sales", "0"}, {"Card", "700"}, {"total_sales_amount", "700.0"}}, 0},
+            {"2026-12-14 00:00:00", "2026-12-15 23:59:59",
+             {{"total_sales", "1"}, {"Cash", "300"}, {"Card", "700"}, {"total_sales_amount", "1000.0"}}, 1},
+            {"2026-12-16 00:00:00", "2026-12-16 23:59:59", {{"total_sales", "0"}, {"total_sales_amount", "0.0"}}, 0},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+            const dayClose::DeviceSummary s =
+                dayClose::deviceSummary(rows, "12", "u1", tr, {}, {}, std::make_pair(QString(c.from), QString(c.to)));
+            QStringList got, want;
+            for (const auto &[k, v] : lines(s.payments)) got << k + " " + v;
+            for (const auto &[k, v] : c.lines) want << k + " " + v;
+            EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
+            EXPECT_EQ(s.items.size(), c.items);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // follows, the blind close's trace, the drawer pulse at a 9100 capture,
 // the deposit document and the local summaries; with screenshots.
 
+#include "support/network_idle.h"
 #include "reports/reports_fixture.h"
 
 #include "database/db_order.h"
@@ -767,6 +768,49 @@ TEST_F(DayCloseScreens, DeviceSummaryOfTheOutboxAndItsScreenshot)
     shot(s, "device_summary");
 }
 
+// A credit sale's parts count on the days they were paid: Monday's sale of
+// 1000 with 300 in cash, its 700 balance taken by card on Tuesday from the
+// order detail (which adds the part, with its time, to the stored sale).
+TEST_F(DayCloseScreens, DeviceSummaryCountsEachPartOnTheDayItWasPaid)
+{
+    const Json sale{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "1000"}, {"pay_mode", "-2"},
+                    {"part_payment_amt", Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"amount", "300"},
+                                                           {"paid_at", "2026-12-14 10:00:00"}},
+                                                      Json{{"payment_mode", "2"}, {"payment_mode_text", "Card"}, {"amount", "700"},
+                                                           {"paid_at", "2026-12-15 11:30:00"}}})
+                                             .dump()},
+                    {"order", Json::array({Json{{"dishid", "7"}, {"price", "1000"}, {"quantity", "1"}}})}};
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), QString::fromStdString(sale.dump()),
+                                     QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("w9")));
+    // Another day's sale paid on its own day stays out of both.
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"),
+                                     QString::fromStdString(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"},
+                                                                 {"grand_total", "50"}, {"pay_mode", "1"},
+                                                                 {"pay_mode_text", "Cash"}}
+                                                                .dump()),
+                                     QStringLiteral("2026-12-13 09:00:00"), QStringLiteral("w9")));
+    struct Day {
+        QDate day;
+        std::vector<std::pair<QString, QString>> lines;
+        size_t items;
+    };
+    const Day days[] = {
+        {QDate(2026, 12, 14), {{"Total Sales", "1"}, {"1", "300"}, {"Total Sales Amuont", "300.0"}}, 1},
+        {QDate(2026, 12, 15), {{"Total Sales", "0"}, {"2", "700"}, {"Total Sales Amuont", "700.0"}}, 0},
+    };
+    for (const Day &d : days) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        auto *s = show(std::make_unique<DeviceSummaryScreen>());
+        s->setRange(QDateTime(d.day, QTime(0, 0)), QDateTime(d.day, QTime(23, 59, 59)));
+        s->getData();
+        QStringList got, want;
+        for (const PayModeSale &p : s->payments()) got << p.typeId.value_or("") + " " + p.sales.value_or("");
+        for (const auto &[k, v] : d.lines) want << k + " " + v;
+        EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
+        EXPECT_EQ(s->items().size(), d.items);
+    }
+}
+
 // Weighed lines of one item add up as numbers, and the order count is that
 // of this outlet's sales only, as the amounts are.
 TEST_F(DayCloseScreens, DeviceSummaryAddsWeighedQuantitiesAndCountsOnlyThisOutletsSales)
@@ -870,9 +914,19 @@ TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 
 // A cash entry, a bank deposit or the day close whose answer was lost may be
 // on the server: tapped again, the screen asks before it sends a second one,
-// also when the screen is opened anew; a "yes" sends it knowingly.
+// also when the screen is opened anew; a "yes" sends it knowingly. A web
+// front's 502 or 504 page or an empty body is as lost as no answer; the
+// server's JSON after a notice is its answer (the next round's first send
+// then goes unasked).
 TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 {
+    PaymentMode cash; // a cash out takes it from the drawer's mode
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("off");
+    cash.perCharge = QStringLiteral("0");
+    cash.fcWalletType = QStringLiteral("no");
+    DBPaymentType::addType(cash);
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
     server.setReply("bank_deposite_history", Reply::json(Json::array()));
     struct Case {
@@ -885,6 +939,14 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         {"cash in", "cash_flow_entry", "saveButton",
          [&]() -> QWidget * {
              nav->pushReplacementNamed("CashFlow", QString("cashin"));
+             auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+             if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
+             QTest::keyClicks(s->amountField(), "40");
+             return s;
+         }},
+        {"cash out", "cash_flow_entry", "saveButton",
+         [&]() -> QWidget * {
+             nav->pushReplacementNamed("CashFlow", QString("cashout"));
              auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
              if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
              QTest::keyClicks(s->amountField(), "40");
@@ -908,18 +970,20 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
          }},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
+        SCOPED_TRACE(std::string(lostName) + ", " + c.name);
         const size_t toastsBefore = feedback.toasts().size();
         auto sends = [&] { return server.requestsTo(QString::fromLatin1(c.endpoint)).size(); };
         const size_t before = sends();
-        server.setReply(c.endpoint, Reply::dropped());
+        server.setReply(c.endpoint, lostReply);
         QWidget *s = c.open();
         ASSERT_NE(s, nullptr);
         click(s, c.button);
         ASSERT_TRUE(settle([&] {
             return sends() == before + 1 && feedback.toasts().size() > toastsBefore &&
                    feedback.toasts().back().contains("may have recorded it");
-        }));
+        })) << "sent " << sends() - before << ", said: "
+            << (feedback.toasts().size() > toastsBefore ? feedback.toasts().back().toStdString() : "nothing");
         // Tapped again on the same screen: asked, "no" sends nothing.
         DialogScript::clear();
         DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
@@ -928,15 +992,17 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         QCoreApplication::processEvents();
         EXPECT_EQ(sends(), before + 1);
         // The screen opened anew asks too; "yes" sends it, and it is answered.
-        server.setReply(c.endpoint, Reply::json(Json{{"success", 1}}));
+        server.setReply(c.endpoint, Reply::afterNotice(Json{{"success", 1}}));
         DialogScript::clear();
         DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
         QWidget *again = c.open();
         ASSERT_NE(again, nullptr);
         click(again, c.button);
-        ASSERT_TRUE(settle([&] { return sends() == before + 2; }));
+        // Its answer taken in: the next round's first send goes unasked.
+        ASSERT_TRUE(settle([&] { return sends() == before + 2 && testenv::networkIdle(); }));
         EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
         DialogScript::clear();
+    }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "helper/clock.h"
 #include "model/order_records.h"
 #include "print/digital_receipt_text.h"
+#include "rules/print_format.h"
 #include "services/upload_order_service.h"
 #include "support/fake_billing_screen.h"
 #include "support/fake_connectivity.h"
@@ -349,6 +350,33 @@ TEST_F(Receipts, FullBillCarriesTheSalesCharges)
 
 // The amounts keep the outlet's decimals when the screen that sent the bill
 // is gone by the time it is laid out (no context).
+// The full bill is one 37-column layout whatever the cash printer's paper: a
+// quantity that fills its column (a weighed 2.5 kg, 100 pens) keeps a blank
+// before an amount that fills its own.
+TEST_F(Receipts, FullBillKeepsAQuantityOffItsAmountOnEveryPaper)
+{
+    struct Case {
+        const char *name, *qty, *price;
+    };
+    const Case lines[] = {{"Sweets", "2.5", "1750"}, {"Tomato", "1.5", "1200"}, {"Pens", "100", "1000"}, {"Cashews", "12.345", "12345.67"}};
+    for (const char *paper : {"58mm", "72mm", "79mm", "80mm"}) {
+        KeyConst::saveString("cash_printer_info", QStringLiteral(R"({"papersize":"%1"})").arg(paper));
+        for (const Case &c : lines) {
+            SCOPED_TRACE(std::string(paper) + " " + c.name);
+            SendOrderPojo o = sale();
+            o.order = std::vector<Order>{line(c.name, c.qty, c.price)};
+            const QString bill = dr::fullBill(o, dr::Settings::load(), &tr, nullptr);
+            const QString amount = PrintFormat(nullptr).setFormat(c.price);
+            QStringList row;
+            for (const QString &l : bill.split('\n'))
+                if (l.startsWith(c.name)) row = l.split(' ', Qt::SkipEmptyParts);
+            EXPECT_EQ(row.join(" | ").toStdString(), (QStringList{c.name, c.qty, amount}).join(" | ").toStdString())
+                << "printed:\n" << bill.toStdString();
+            for (const QString &l : bill.split('\n')) EXPECT_LE(l.size(), 40) << l.toStdString();
+        }
+    }
+}
+
 TEST_F(Receipts, FullBillKeepsTheOutletDecimalsWithoutAScreen)
 {
     KeyConst::saveString("dval", "3");

@@ -141,6 +141,30 @@ TEST_F(Notes, ThermalBytes)
     EXPECT_TRUE(narrow.contains(QByteArray(32, '-')));
 }
 
+// TOTAL and an amount too long to share the line with a blank: the amount
+// goes whole to a line of its own at the right, not wrapped by the printer.
+TEST_F(Notes, ATotalTooLongForItsLineTakesALineOfItsOwn)
+{
+    Json note = creditNote();
+    note["total"] = "123456789012345";
+    RetailNotePrint::Store store = demoStore();
+    store.currency = "Rupees (INR)";
+    const QByteArray amount = "Rupees (INR) 123456789012345.00"; // 31 characters
+    struct Case {
+        PosPaperSize paper;
+        std::vector<QByteArray> runs; // each printed as it stands, a line of its own
+    };
+    const Case cases[] = {
+        {PosPaperSize::mm58, {"TOTAL\n", QByteArray(32 - 31, ' ') + amount + "\n"}},
+        {PosPaperSize::mm80, {"TOTAL" + QByteArray(48 - 5 - 31, ' ') + amount + "\n"}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray bytes = RetailNotePrint::toBytes(c.paper, RetailNotePrint::compose(note, "credit", store));
+        for (const QByteArray &run : c.runs)
+            EXPECT_TRUE(bytes.contains(run)) << "expected the run:\n" << run.toStdString() << "got:\n" << bytes.toStdString();
+    }
+}
+
 TEST_F(Notes, A4Document)
 {
     const QByteArray pdf = RetailNotePrint::buildPdf(creditNote(), "credit", demoStore());

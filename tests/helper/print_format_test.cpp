@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,94 @@ TEST(PrintFormatText, PadLine1NeverCutsAFigure)
     }
 }
 
+// The words of a laid-out text, whatever blanks and line ends stand between.
+QStringList wordsOf(const QString &text) { return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts); }
+
+const char *const kPapers[] = {"58mm", "72mm", "79mm", "80mm", "A4"};
+
+// A figure of n characters: digits, and two decimals from 4 on ("1234.00").
+QString figure(int n, char digit)
+{
+    if (n < 4) return QString(n, QLatin1Char(digit));
+    return QString(n - 3, QLatin1Char(digit)) + ".00";
+}
+
+// Two figures side by side always keep a blank between them, on every
+// paper and for every width of quantity, rate and amount (one that fills
+// its column exactly most of all), and each line stays within the paper.
+TEST(PrintFormatText, PadLine1KeepsEveryFigureApartOnEveryPaper)
+{
+    // The lines a shop met, as the fault printed them.
+    struct Seen {
+        const char *paper, *name, *qty, *rate, *amount, *runTogether;
+    };
+    const Seen seen[] = {
+        {"72mm", "Tomato", "1.5", "", "1200.00", "1.51200.00"},
+        {"72mm", "Pens", "100", "", "1000.00", "1001000.00"},
+        {"72mm", "Sweets", "2.5", "1000.00", "2500.00", "2.51000.00"},
+        {"80mm", "Cashews", "12.345", "", "12345.67", "12.34512345.67"},
+        {"79mm", "Cashews", "12.345", "1000.00", "12345.67", "12.3451000.00"},
+    };
+    for (const Seen &c : seen) {
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(c.paper);
+        const QString got = pf.padLine1(c.name, c.qty, c.rate, c.amount);
+        QStringList want{c.name, c.qty};
+        if (*c.rate) want << c.rate;
+        want << c.amount;
+        EXPECT_EQ(wordsOf(got).join(" | ").toStdString(), want.join(" | ").toStdString()) << c.paper << " printed:\n" << got.toStdString();
+        EXPECT_FALSE(got.contains(c.runTogether)) << c.paper << " printed:\n" << got.toStdString();
+    }
+    for (const char *paper : kPapers) {
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(paper);
+        for (bool withRate : {false, true})
+            for (int q = 1; q <= 9; ++q)
+                for (int r = withRate ? 4 : 0; r <= (withRate ? 10 : 0); ++r)
+                    for (int a = 4; a <= 11; ++a) {
+                        const QString qty = figure(q, '1'), rate = withRate ? figure(r, '2') : QString(),
+                                      amount = figure(a, '3');
+                        const QString got = pf.padLine1("Pens", qty, rate, amount);
+                        QStringList want{"Pens", qty};
+                        if (withRate) want << rate;
+                        want << amount;
+                        ASSERT_EQ(wordsOf(got).join(" | ").toStdString(), want.join(" | ").toStdString()) << paper << " qty " << q << " rate " << r << " amount " << a
+                                                      << " printed:\n" << got.toStdString();
+                        for (const QString &l : got.split('\n')) ASSERT_LE(l.size(), pf.lineChars) << paper << " " << l.toStdString();
+                    }
+    }
+}
+
+// A label and its figure: on one line only with a blank between, else the
+// figure on a line of its own; the same in the bold rows.
+TEST(PrintFormatText, PadLine2And3KeepTheLabelOffItsFigureOnEveryPaper)
+{
+    for (const char *paper : kPapers) {
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(paper);
+        const int W = pf.lineChars;
+        for (const QString &fig : {QStringLiteral("12"), QStringLiteral("1250.00"), figure(12, '4')})
+            for (int gap = -2; gap <= 3; ++gap) {
+                // The label and the figure fill the line exactly at gap 0.
+                const int L = W - int(fig.size()) - gap;
+                const QString label = QString(L - 3, QLatin1Char('x')) + "500";
+                const QString two = pf.padLine2(label, fig);
+                EXPECT_EQ(wordsOf(two).join(" | ").toStdString(), (QStringList{label, fig}).join(" | ").toStdString()) << paper << " gap " << gap << " printed:\n" << two.toStdString();
+                for (const QString &l : two.split('\n')) EXPECT_LE(l.size(), W) << paper << " " << l.toStdString();
+                const QString big = pf.padLine3(label.right(qMin(L, 12)), fig);
+                EXPECT_EQ(wordsOf(big).join(" | ").toStdString(), (QStringList{label.right(qMin(L, 12)), fig}).join(" | ").toStdString()) << paper << " printed:\n" << big.toStdString();
+            }
+    }
+    // As a master-summary offer and a stock slip item printed them.
+    PrintFormat pf(nullptr);
+    pf.setPaperSize("80mm");
+    const QString offer = QString(48 - 7 - 9, QLatin1Char('A')) + "above 500";
+    EXPECT_FALSE(pf.padLine2(offer, "1250.00").contains("5001250.00")) << pf.padLine2(offer, "1250.00").toStdString();
+    const QString pack = QString(48 - 2 - 9, QLatin1Char('B')) + "Pack of 6";
+    EXPECT_FALSE(pf.padLine2(pack, "12").contains("612")) << pf.padLine2(pack, "12").toStdString();
+    EXPECT_EQ(pf.padLine2(pack, "12"), pack + "\n12");
+}
+
 TEST(PrintFormatText, PadLine3And4)
 {
     PrintFormat pf(nullptr);
@@ -277,7 +366,7 @@ TEST(PrintFormatText, PadLine3And4)
     pf.setPaperSize("58mm");
     EXPECT_EQ(pf.padLine3("TOTAL", "123456.78"), "TOTAL 123456.78");
     EXPECT_EQ(pf.padLine3("TOTAL", "12345.678"), "TOTAL 12345.678");
-    EXPECT_EQ(pf.padLine3("TOTAL", "12345.67"), "TOTAL12345.67"); // fits its 8 exactly
+    EXPECT_EQ(pf.padLine3("TOTAL", "12345.67"), "TOTAL 12345.67"); // fills its 8: a blank after the label
     pf.setPaperSize("80mm");
     EXPECT_EQ(pf.padLine3("GST", "4.58"), "GST" + rep(' ', 11) + "4.58");
 }

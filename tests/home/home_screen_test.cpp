@@ -750,6 +750,29 @@ TEST_F(HomeScreenTest, QueueRestoreIsASaleBroughtBack)
     EXPECT_TRUE(PlaceOrderGlobals::currentSale()->resumedFromPark);
 }
 
+// A held cart is not brought back over a sale whose hand-over to the LAN
+// master is unanswered: that cart and its sale stay, and the cashier is told why.
+TEST_F(HomeScreenTest, AHeldCartDoesNotReplaceAnUnansweredHandOver)
+{
+    DBDishes::addDishes(Json::array({item(13, "Soap"), item(14, "Comb")}));
+    FakeBilling billing;
+    openHome();
+    PlaceOrderGlobals::startNewSale();
+    DishOrderPojo comb;
+    comb.dishid = QStringLiteral("14");
+    AppConst::dishorederlist = {comb};
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-5"}}, {}, {}};
+    feedback.events.clear();
+    testenv::run(home->restoreParkedRow(parkedRow(Json::array({line(13, "Soap", "1")}))));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid.value_or(QString()), "14");
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_TRUE(sale->unsettled.has_value());
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    PlaceOrderGlobals::startNewSale();
+}
+
 TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
 {
     DishOrderPojo tea, bun;

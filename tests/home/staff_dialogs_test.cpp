@@ -7,7 +7,9 @@
 #include "helper/app_const.h"
 #include "ui/settings/retail_lan_helper.h"
 #include "flows/terminal_helper.h"
+#include "flows/sale_router.h"
 #include "flows/waiter_helper.h"
+#include "provider/place_order_link.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/staff/change_waiter_dialog.h"
@@ -639,6 +641,51 @@ TEST_F(WaiterHelperTest, LogoutByRoleAndReply)
         if (!c.offline)
             EXPECT_EQ(server.requestsTo(*c.role == '3' ? "kitchen_mngr_logout" : "waiter_logout").size(), 1u);
     }
+}
+
+// A sale handed to the LAN master without an answer may be stored there:
+// its cashier is not signed out by any road (nor told to the server as gone)
+// until it is settled, and is told why; once settled, the sign-out goes.
+TEST_F(WaiterHelperTest, ASaleWithAnUnansweredHandOverKeepsItsCashierSignedIn)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> signOut;
+    };
+    const Case cases[] = {
+        {"sign-out", [&] { testenv::run(WaiterHelper::logout(host.get())); }},
+        {"sign-out or locally", [&] { testenv::run(WaiterHelper::logoutOrLocally(host.get())); }},
+        {"locally", [&] { WaiterHelper::logoutLocally(host.get()); }},
+        {"gone on the server", [&] { testenv::run(WaiterHelper::checkUser(host.get())); }},
+    };
+    server.setReply("waiter_logout", Reply::json(Json{{"success", 1}}));
+    server.setReply("check_waiter_login", Reply::json(Json{{"user_exist", "no"}}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveString("waiterid", QStringLiteral("3"));
+        KeyConst::saveString("role", QStringLiteral("1"));
+        KeyConst::saveString("device_code", QString());
+        nav->pushNamedAndRemoveAll("OutletList");
+        AppConst::dishorederlist = {DishOrderPojo{}};
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-9"}}, {}, {}};
+        server.clearRequests();
+        feedback.events.clear();
+        c.signOut();
+        ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+        EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanHandOverUnsettledMsg);
+        EXPECT_EQ(KeyConst::retriveString("waiterid"), "3");
+        EXPECT_EQ(top(), "OutletList");
+        EXPECT_TRUE(server.requestsTo("waiter_logout").empty());
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        EXPECT_TRUE(sale->unsettled.has_value());
+    }
+    // Settled (answered), the sale no longer holds the cashier.
+    PlaceOrderGlobals::currentSale()->unsettled.reset();
+    testenv::run(WaiterHelper::logout(host.get()));
+    EXPECT_TRUE(KeyConst::retriveString("waiterid").isEmpty());
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
 }
 
 TEST_F(WaiterHelperTest, CheckUserSignsOutAGoneUser)

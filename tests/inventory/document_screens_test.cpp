@@ -433,28 +433,66 @@ TEST_F(DocumentScreens, AScanWhileTheDocumentIsSentIsNotLost)
 }
 
 // A send whose answer was lost may be on the server: the next "done" asks
-// before it sends the lines a second time.
+// before it sends the lines a second time. A web front's 502 or 504 page or
+// an empty body is as lost as no answer (a back end that stored the first
+// stock-in would hold it twice); the server's JSON after a notice is its
+// answer, and the lines it stored go.
 TEST_F(DocumentScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 {
-    Auditstockscreen *s = nullptr;
-    ASSERT_NO_FATAL_FAILURE(openAuditWithOneLine(s));
-    server.setReply("add_end_day_stock", Reply::dropped());
-    tap(child(s, QStringLiteral("doneBtn")));
-    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u && !s->isBusy(); }));
-    EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
-    EXPECT_EQ(s->stockLines().size(), 1u);
-    // "No": nothing goes.
-    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
-    tap(child(s, QStringLiteral("doneBtn")));
-    ASSERT_TRUE(testenv::waitUntil([&] { return !s->isBusy(); }));
-    EXPECT_EQ(sends("add_end_day_stock"), 1u);
-    // "Yes": sent again, knowingly.
-    server.setReply("add_end_day_stock", Reply::json(Json{{"success", 1}}));
-    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
-    tap(child(s, QStringLiteral("doneBtn")));
-    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 2u; }));
-    ASSERT_TRUE(settle(s, 2));
-    EXPECT_TRUE(s->stockLines().empty());
+    struct Doc {
+        const char *name;
+        const char *endpoint;
+        Json stored;
+        std::function<StockDocumentScreen *()> open; // with one scanned line
+        bool confirms; // a stock-in with suppliers on file asks for one first
+    };
+    const auto withOneLine = [&](StockDocumentScreen *s) -> StockDocumentScreen * {
+        if (!s) return nullptr;
+        noFocus();
+        scan("8900000000043");
+        return testenv::waitUntil([&] { return s->stockLines().size() == 1; }) ? s : nullptr;
+    };
+    const Doc docs[] = {
+        {"audit", "add_end_day_stock", Json{{"success", 1}},
+         [&] { return withOneLine(open<Auditstockscreen>("AuditStockScreen")); }, false},
+        {"stock in", "add_stock", Json{{"status", 200}}, [&] { return withOneLine(open<AddStockScreen>("AddItemStock")); },
+         true},
+    };
+    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
+        for (const Doc &d : docs) {
+            SCOPED_TRACE(std::string(lostName) + ", " + d.name);
+            const size_t before = sends(d.endpoint);
+            StockDocumentScreen *s = d.open();
+            ASSERT_NE(s, nullptr);
+            server.setReply(d.endpoint, lostReply);
+            tap(child(s, QStringLiteral("doneBtn")));
+            if (d.confirms) confirm("noBtn");
+            ASSERT_TRUE(testenv::waitUntil([&] { return sends(d.endpoint) == before + 1 && !s->isBusy(); }));
+            EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+            EXPECT_EQ(s->stockLines().size(), 1u);
+            // "No": nothing goes.
+            DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+            tap(child(s, QStringLiteral("doneBtn")));
+            ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !s->isBusy(); }));
+            EXPECT_EQ(sends(d.endpoint), before + 1);
+            // "Yes": sent again, knowingly; the answer after a notice is read.
+            DialogScript::clear();
+            server.setReply(d.endpoint, Reply::afterNotice(d.stored));
+            DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+            tap(child(s, QStringLiteral("doneBtn")));
+            if (d.confirms) confirm("noBtn");
+            ASSERT_TRUE(testenv::waitUntil([&] { return sends(d.endpoint) == before + 2; }));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !s->isBusy() && s->stockLines().empty(); }));
+            DialogScript::clear();
+            QPointer<QWidget> gone(s);
+            nav->pop();
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return gone.isNull();
+            }));
+        }
+    }
 }
 
 // A screen closed while its send is out still keeps a lost answer: the next

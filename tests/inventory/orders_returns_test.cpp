@@ -397,6 +397,49 @@ TEST_F(OrdersReturnsTest, AcceptingCapsTheQuantitiesSendsTheReceiptAndShowsTheGr
     EXPECT_EQ(server.requestsTo("po_detail").size(), 2u) << "the order is loaded again";
 }
 
+// A goods receipt answered by a gateway's page, an empty body or nothing may
+// have been stored: the order is read back, and one the server received
+// offers no second receipt. The server's JSON after a notice is its answer.
+TEST_F(OrdersReturnsTest, AReceiptWithoutAnAnswerIsReadBack)
+{
+    server.setReply("po_dispatch_data", Reply::json(dispatch()));
+    const auto receive = [&](const Reply &answer) -> PODetailScreen * {
+        server.clearRequests();
+        server.setReply("po_detail", Reply::json(detailOf("yes")));
+        server.setReply("accept_po_items", answer);
+        opened.emplace(nav->pushNamed(QStringLiteral("PODetail"), RouteMap{{"orderId", QString("9001")},
+                                                                            {"action", QString("accept")}}));
+        auto *d = waitTop<PODetailScreen>();
+        if (!d || !testenv::waitUntil([&] { return d->lines().size() == 2 && !d->isBusy(); })) return nullptr;
+        d->acceptCtrl(0)->setText(QStringLiteral("10"));
+        d->acceptCtrl(1)->setText(QStringLiteral("5"));
+        // What the server holds once the receipt went in.
+        server.setReply("po_detail", Reply::json(detailOf("no")));
+        DialogScript::pushFn("NotePrintPrompt", [](QWidget *) -> DialogResult { return std::nullopt; });
+        tap(child(d, "acceptBtn"));
+        if (!testenv::waitUntil([&] { return server.requestsTo("accept_po_items").size() == 1 && !d->isBusy(); }))
+            return nullptr;
+        return d;
+    };
+    for (const auto &[name, lost] : Reply::lostAnswers()) {
+        SCOPED_TRACE(name);
+        PODetailScreen *d = receive(lost);
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("po_detail").size() == 2 && !d->isBusy(); }))
+            << "the order is read back";
+        EXPECT_TRUE(toasted(QStringLiteral(
+            "Accepting the goods got no answer: the server may have recorded it. Check before trying again.")));
+        ASSERT_TRUE(testenv::waitUntil([&] { return child(d, "acceptBtn") == nullptr; })) << "no second receipt";
+        nav->pop();
+        DialogScript::clear();
+    }
+    // Control: the server's answer after a notice is read as the receipt.
+    PODetailScreen *d = receive(Reply::afterNotice(Json{{"success", 1}, {"grn_no", "G-12"}}));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(testenv::waitUntil([&] { return toasted(QStringLiteral("Goods received \u00b7 GRN: G-12")); }));
+    DialogScript::clear();
+}
+
 TEST_F(OrdersReturnsTest, FailedLoadsShowWhyAndTryAgain)
 {
     server.queueReply("po_detail", Reply::json(Json{{"success", 102}}));

@@ -285,6 +285,39 @@ TEST_F(TransferTest, AScanWhileALinesDialogIsOpenAddsToThatLine)
     EXPECT_EQ(s->totalQty(), 7.0);
 }
 
+// A stored transfer replaces the screen: an item scanned or tapped while the
+// transfer is sent is refused, and said so, as on the other document
+// screens, instead of a dialog whose line would vanish with the old screen.
+TEST_F(TransferTest, AnAdditionDuringTheSendIsRefusedAndSaid)
+{
+    TransferStockScreen *s = openTransfer();
+    ASSERT_NE(s, nullptr);
+    add(s, "42", "3");
+    server.setReply("transfer_item_stock", Reply::stalled());
+    confirm();
+    tap(child(s, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("transfer_item_stock").size() == 1u; }));
+    const size_t toasts = feedback.toasts().size();
+    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    scan(QStringLiteral("8900000000012")); // the rice
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts; }));
+    EXPECT_TRUE(feedback.toasts().back().contains("being sent")) << feedback.toasts().back().toStdString();
+    tap(child(s, "item_41"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts + 1; }));
+    EXPECT_FALSE(dialogOpen<TransferStockDialog>());
+    EXPECT_EQ(qtys(s), std::vector<QString>{"3"});
+
+    ASSERT_TRUE(server.release(int(server.requests().size()) - 1, Reply::json(Json{{"status", 200}, {"message", "ok"}})));
+    TransferStockScreen *fresh = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        fresh = qobject_cast<TransferStockScreen *>(nav->topPage());
+        return fresh && fresh != s && fresh->loadsFinished() >= 1 && !fresh->isBusy();
+    }));
+    // Control: after the send the rice is taken on the fresh screen.
+    add(fresh, "41", "2");
+    EXPECT_EQ(qtys(fresh), std::vector<QString>{"2"});
+}
+
 TEST_F(TransferTest, NoOtherOutletClosesTheScreen)
 {
     server.setReply("get_outlet_for_item_stock_transfer", Reply::json(Json::array()));

@@ -2,6 +2,7 @@
 // fields and choices, the pickers, the barcode tools, and the add, update
 // and delete requests with what their replies do to the dialog.
 
+#include "apis/request_outcome.h"
 #include "itemmaster_fixture.h"
 
 #include "screens/itemmaster/item_screen.h"
@@ -308,7 +309,8 @@ TEST_F(ItemScreenTest, ARefusedOrFailedSaveKeepsTheDialogOpen)
     save(s, "update_item", 2);
     ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() == 3; }));
     EXPECT_FALSE(closed());
-    EXPECT_EQ(feedback.toasts().back(), tr("api_catch_error_msg"));
+    // An error page is not the server's answer: the update may have gone in.
+    EXPECT_EQ(feedback.toasts().back(), api::unknownOutcomeText(QString()));
     EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Neem Soap 75g");
     save(s, "update_item", 3);
     EXPECT_EQ(value(sent("update_item").at(2), "dish_name"), "Neem Soap 75g");

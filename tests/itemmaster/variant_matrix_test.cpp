@@ -246,7 +246,8 @@ TEST_F(VariantMatrixTest, AFailedParentSendsNoVariantAndKeepsTheGrid)
     click(button(s, "generate"));
     settle();
     server.queueReply("add_item", Reply::json(Json{{"success", 1}})); // stored, but no id to hang variants on
-    server.queueReply("add_item", Reply::html(500));
+    // Refused under an error status (an error page would leave it not known).
+    server.queueReply("add_item", Reply::json(Json{{"success", 0}}, 500));
     click(button(s, "saveAll"));
     ASSERT_TRUE(saveDone(s, 1));
     settle();
@@ -354,8 +355,10 @@ TEST_F(VariantMatrixTest, VariantsLostOnTheWayAreReportedAndKept)
     click(button(s, "generate"));
     settle();
     server.queueReply("add_item", Reply::json(Json{{"success", 1}, {"id", "58"}}));
-    server.queueReply("add_item", Reply::html(500));
-    server.queueReply("add_item", Reply::raw("not json"));
+    // Refusals; an error page or a body that is not JSON would leave the
+    // variant not known (asked before it is sent again).
+    server.queueReply("add_item", Reply::json(Json{{"success", 0}}, 500));
+    server.queueReply("add_item", Reply::json(Json{{"success", 0}, {"message", "Duplicate SKU"}}));
     server.queueReply("add_item", Reply::json(Json::array()));
     click(button(s, "saveAll"));
     ASSERT_TRUE(saveDone(s, 4));

@@ -19,58 +19,6 @@
 
 #include <memory>
 
-TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
-{
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
-    KeyConst::saveString("rest_id", QStringLiteral("204"));
-    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
-    KeyConst::saveString("captain_port", QStringLiteral("0"));
-    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
-    auto svc = std::make_unique<WaiterService>();
-    svc->initState(true);
-    ASSERT_TRUE(svc->running);
-
-    // Push an order the moment the page has registered.
-    bool pushed = false;
-    QObject::connect(svc.get(), &WaiterService::changed, svc.get(), [&] {
-        if (pushed) return;
-        for (const Waiter &w : svc->waiters()) {
-            if (w.fullname && w.fullname->contains(QLatin1String("Browser"))) {
-                pushed = true;
-                svc->publish(QStringLiteral(
-                    R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":3})"));
-            }
-        }
-    });
-
-    // Headless Chromium dumps the page when its virtual time runs out, which
-    // does not wait for WebSocket messages still on their way on a loaded
-    // machine: a page that registered but was dumped before the push landed
-    // gets another try with a fresh browser (the server pushes again).
-    QString dom;
-    bool registered = false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        pushed = false;
-        QTemporaryDir profile;
-        ASSERT_TRUE(profile.isValid());
-        QProcess p;
-        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                           QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                           QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                           QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
-                           QStringLiteral("--virtual-time-budget=4000"), QStringLiteral("--dump-dom"),
-                           QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())});
-        ASSERT_TRUE(testenv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000));
-        dom = QString::fromUtf8(p.readAllStandardOutput());
-        registered = registered || pushed;
-        if (pushed && dom.contains("#R-777")) break;
-    }
-    EXPECT_TRUE(registered) << "the page never registered";
-    EXPECT_TRUE(dom.contains("#R-777")) << dom.toStdString();
-    EXPECT_TRUE(dom.contains(">connected<")) << dom.toStdString();
-}
-
 namespace {
 
 // A page in headless Chromium read through its DevTools connection: what it
@@ -153,7 +101,67 @@ private:
     QString m_answer;
 };
 
+// A master of outlet 204 with the kitchen PIN 2468, on `port` (0: any).
+std::unique_ptr<WaiterService> kdsMaster(quint16 port = 0)
+{
+    KeyConst::saveString("rest_id", QStringLiteral("204"));
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+    KeyConst::saveString("captain_port", QString::number(port));
+    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
+    auto svc = std::make_unique<WaiterService>();
+    svc->initState(true);
+    return svc;
+}
+
+// The page of the master in headless Chromium; none when it cannot be opened.
+std::unique_ptr<LivePage> openPageOf(const WaiterService &svc)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    EXPECT_FALSE(chromium.isEmpty()) << "chromium is not installed";
+    auto page = std::make_unique<LivePage>();
+    if (chromium.isEmpty() || !page->open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc.boundPort())))
+        return nullptr;
+    return page;
+}
+
+const QString kStatus = QStringLiteral("document.getElementById('status').textContent");
+const QString kShown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
+
+// The master stopped, seen gone by the page, and started again on its port.
+std::unique_ptr<WaiterService> restart(std::unique_ptr<WaiterService> svc, LivePage &page)
+{
+    const quint16 port = svc->boundPort();
+    svc->closeSocket();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) != "connected"; }, 30000));
+    svc.reset();
+    auto again = kdsMaster(port);
+    EXPECT_EQ(again->boundPort(), port);
+    return again;
+}
+
 } // namespace
+
+TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
+{
+    auto svc = kdsMaster();
+    ASSERT_TRUE(svc->running);
+
+    // The page is read while it runs: its PIN is checked off the master's
+    // UI thread, so its answer comes after a while of its own.
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    const auto registered = [&] {
+        for (const Waiter &w : svc->waiters())
+            if (w.fullname && w.fullname->contains(QLatin1String("Browser"))) return true;
+        return false;
+    };
+    ASSERT_TRUE(testenv::waitUntil(registered, 30000)) << "the page never registered";
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
+    svc->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":3})"));
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-777")); }, 30000))
+        << page->eval(kShown).toStdString();
+}
 
 // A counter that tries its sale again gets the stored answer again; the
 // kitchen page shows the order once.
@@ -205,35 +213,54 @@ TEST(KdsPage, ARetriedSaleIsShownOnce)
 // itself and shows what the restarted master sends.
 TEST(KdsPage, ConnectsAgainAfterTheMasterRestarts)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
-    KeyConst::saveString("rest_id", QStringLiteral("204"));
-    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
-    KeyConst::saveString("captain_port", QStringLiteral("0"));
-    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
-    auto svc = std::make_unique<WaiterService>();
-    svc->initState(true);
+    auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
-    const quint16 port = svc->boundPort();
 
-    LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(port)));
-    const QString status = QStringLiteral("document.getElementById('status').textContent");
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000));
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000));
 
-    svc->closeSocket();
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) != "connected"; }, 30000));
-    svc.reset();
-    KeyConst::saveString("captain_port", QString::number(port));
-    auto restarted = std::make_unique<WaiterService>();
-    restarted->initState(true);
+    auto restarted = restart(std::move(svc), *page);
     ASSERT_TRUE(restarted->running);
-    ASSERT_EQ(restarted->boundPort(), port);
-
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000)) << page.eval(status).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
     restarted->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-888","token":"13","display_token":"","order_id":4})"));
-    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-888")); }, 30000))
-        << page.eval(shown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-888")); }, 30000))
+        << page->eval(kShown).toStdString();
+}
+
+// A refusal meant for another device (the one a master that sent refusals
+// to all broadcast, naming no address) leaves the page as it was: it shows
+// what follows and connects again after the master restarts.
+TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
+{
+    auto svc = kdsMaster();
+    ASSERT_TRUE(svc->running);
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000));
+
+    // A stranger's registration for another outlet, naming no address.
+    lantest::Peer stranger(svc->boundPort());
+    Json wrong = lantest::registration("stranger", "999");
+    wrong.erase("user_ip");
+    stranger.send(wrong);
+    ASSERT_TRUE(testenv::waitUntil([&] { return stranger.closed; }));
+    // Refusals addressed to no one and to another device, then an order:
+    // once the page shows the order it has had both.
+    svc->publish(QStringLiteral(R"({"key":"connection","success":"0","msg":"Not allow to connect"})"));
+    svc->publish(QStringLiteral(R"({"key":"connection","success":"0","msg":"Invalid PIN","client_ip":"kds_other"})"));
+    svc->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-555","token":"11","display_token":"","order_id":5})"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-555")); }, 30000))
+        << page->eval(kShown).toStdString();
+    EXPECT_EQ(page->eval(kStatus), "connected");
+
+    auto restarted = restart(std::move(svc), *page);
+    ASSERT_TRUE(restarted->running);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
+    restarted->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-101-1","token":"13","display_token":"","order_id":6})"));
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-101-1")); }, 30000))
+        << page->eval(kShown).toStdString();
 }

@@ -11,7 +11,9 @@
 #include "support/test_env.h"
 #include "lan_support.h"
 
+#include <QSemaphore>
 #include <QTcpSocket>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,9 @@
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,15 +41,7 @@ const std::string kPin = "2468";
 Json probe(const std::string &ip) { return Json{{"key", "check_connection"}, {"ip", ip}}; }
 
 // A kitchen display's registration as the page sends it: no outlet identity.
-Json display(const std::string &deviceId, const std::string &pin)
-{
-    Json j = registration(deviceId);
-    j.erase("rest_id");
-    j.erase("rest_uniq_id");
-    j["device_model"] = "Browser";
-    j["pin"] = pin;
-    return j;
-}
+Json display(const std::string &deviceId, const std::string &pin) { return displayRegistration(deviceId, pin); }
 
 // 200,000 levels: some 400 KB, a tenth of a registered counter's message
 // limit; a stranger's limit (16 KB) still holds 8,000 levels.
@@ -389,40 +385,52 @@ TEST_F(LanHostile, AnUnregisteredPeerCannotMakeTheMasterBroadcastMuch)
     ASSERT_TRUE(testenv::waitUntil([&] { return !staff->got.isEmpty() && staff->got.last().size() > 512 * 1024; }));
 }
 
-// A raw peer that upgrades, registers for the outlet and then reads nothing,
-// with a small receive buffer so what the master sends piles up there.
-class SilentPeer {
+// A raw peer that upgrades and registers, from a loopback address of its own
+// (the master sees each as another device on the LAN). A silent one reads
+// nothing past the upgrade, with a small receive buffer so what the master
+// sends piles up there.
+class RawPeer {
 public:
-    explicit SilentPeer(quint16 port)
+    explicit RawPeer(quint16 port, const char *from = "127.0.0.1", bool silent = true)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int small = 4096;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        if (silent) {
+            int small = 4096;
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        const bool bound = ::inet_pton(AF_INET, from, &self.sin_addr) == 1 &&
+                           ::bind(m_fd, reinterpret_cast<sockaddr *>(&self), sizeof self) == 0;
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        m_connected = bound && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
         ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
     }
-    ~SilentPeer() { ::close(m_fd); }
+    ~RawPeer() { ::close(m_fd); }
 
-    // The upgrade, its answer read (the only read), then the registration.
+    // The upgrade, its answer read, then the registration.
     bool registerFor(const Json &reg)
     {
         if (!m_connected) return false;
         const std::string hello = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
         if (::write(m_fd, hello.data(), hello.size()) != ssize_t(hello.size())) return false;
-        std::string answer;
         const bool upgraded = testenv::waitUntil([&] {
-            char buf[512];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n > 0) answer.append(buf, size_t(n));
-            return answer.find("\r\n\r\n") != std::string::npos;
+            readSome();
+            return m_in.find("\r\n\r\n") != std::string::npos;
         });
-        if (!upgraded || answer.rfind("HTTP/1.1 101", 0) != 0) return false;
-        const std::string text = reg.dump();
+        if (!upgraded || m_in.rfind("HTTP/1.1 101", 0) != 0) return false;
+        m_in.erase(0, m_in.find("\r\n\r\n") + 4);
+        return send(reg);
+    }
+
+    // One masked text frame.
+    bool send(const Json &j)
+    {
+        const std::string text = j.dump();
         std::string frame = "\x81";
         if (text.size() < 126) {
             frame += char(0x80 | text.size());
@@ -437,9 +445,44 @@ public:
         return ::write(m_fd, frame.data(), frame.size()) == ssize_t(frame.size());
     }
 
+    // The texts the master sent so far, as they came.
+    const std::vector<Json> &texts()
+    {
+        readSome();
+        while (m_in.size() >= 2) {
+            const unsigned char op = static_cast<unsigned char>(m_in[0]) & 0x0f;
+            size_t len = static_cast<unsigned char>(m_in[1]) & 0x7f, head = 2;
+            if (len == 126) {
+                if (m_in.size() < 4) break;
+                len = (size_t(static_cast<unsigned char>(m_in[2])) << 8) | static_cast<unsigned char>(m_in[3]);
+                head = 4;
+            }
+            if (m_in.size() < head + len) break;
+            if (op == 0x1) m_texts.push_back(Json::parse(m_in.substr(head, len), nullptr, false));
+            m_in.erase(0, head + len);
+        }
+        return m_texts;
+    }
+    // The first text with this key, once it came.
+    std::optional<Json> find(const std::string &key)
+    {
+        for (const Json &j : texts())
+            if (j.is_object() && j.value("key", "") == key) return j;
+        return std::nullopt;
+    }
+
 private:
+    void readSome()
+    {
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buf, sizeof buf)) > 0) m_in.append(buf, size_t(n));
+    }
+
     int m_fd = -1;
     bool m_connected = false;
+    std::string m_in;
+    std::vector<Json> m_texts;
 };
 
 // What waits for a peer that reads nothing is bounded: past it the peer is
@@ -447,7 +490,7 @@ private:
 // device that reads goes on being served.
 TEST_F(LanHostile, APeerThatReadsNothingIsDroppedOnceItsQueueIsFull)
 {
-    SilentPeer silent(port);
+    RawPeer silent(port);
     Json reg = registration("silent");
     reg.erase("device_model");
     ASSERT_TRUE(silent.registerFor(reg));
@@ -466,6 +509,63 @@ TEST_F(LanHostile, APeerThatReadsNothingIsDroppedOnceItsQueueIsFull)
     staff->got.clear();
     staff->send(probe("after-silent"));
     EXPECT_TRUE(staffSees("after-silent"));
+}
+
+// Wrong PINs from many addresses, each under its own limit, lock the whole
+// master out for a minute: a 4-digit PIN cannot be worked through by
+// spreading the guesses over the LAN. The right PIN is taken again after it.
+TEST_F(LanHostile, WrongPinsFromManyAddressesLockTheWholeMasterForAMinute)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    auto attempt = [&](const std::string &from, const std::string &pin) -> std::string {
+        RawPeer p(port, from.c_str(), false);
+        if (!p.registerFor(display("kds-" + from, pin))) return "no connection from " + from;
+        if (!testenv::waitUntil([&] { return p.find("connection").has_value(); })) return "no answer to " + from;
+        const Json r = *p.find("connection");
+        return r.value("success", "") + " " + r.value("msg", "");
+    };
+    // Two wrong guesses from each of five addresses.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(attempt("127.0.0." + std::to_string(2 + i / 2), "90" + std::to_string(10 + i)), "0 Invalid PIN") << i;
+    EXPECT_EQ(attempt("127.0.0.20", kPin), "0 Too many wrong PINs, try again later");
+    clock.advance(59s);
+    EXPECT_EQ(attempt("127.0.0.21", kPin), "0 Too many wrong PINs, try again later");
+    clock.advance(1s);
+    EXPECT_EQ(attempt("127.0.0.22", kPin), "1 Join : Browser");
+}
+
+// The PIN's hash is worked out off the UI thread: while it is, the master
+// answers what comes next, on the same connection too.
+TEST_F(LanHostile, APinIsCheckedWhileTheMasterGoesOnAnswering)
+{
+    // Every worker of the pool busy until released.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+
+    Peer kds(port, origin);
+    kds.send(display("kds", kPin));
+    kds.send(probe("while-checking"));
+    staff->send(probe("staff-while-checking"));
+    const bool answeredMeanwhile = testenv::waitUntil([&] { return kds.find("checkConnectionResult", "while-checking").has_value(); });
+    const bool staffAnswered = staffSees("staff-while-checking");
+    const bool pinAnsweredFirst = kds.find("connection").has_value();
+    release.release();
+    EXPECT_TRUE(answeredMeanwhile);
+    EXPECT_TRUE(staffAnswered);
+    EXPECT_FALSE(pinAnsweredFirst) << "the PIN was checked before the next message was read: " << kds.got.join(" | ").toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("connection").has_value(); }));
+    EXPECT_EQ((*kds.find("connection"))["success"], "1");
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
 }
 
 } // namespace

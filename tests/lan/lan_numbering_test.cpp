@@ -123,10 +123,13 @@ TEST_F(LanNumbering, LanSalesAndOwnSalesNeverShareANumberOrAToken)
         const char *name;
         QString terminal; // terminal_id: "" before pairing
         std::vector<std::string> orderNos;
+        std::set<std::string> tokens;
     };
     const Case cases[] = {
-        {"no terminal", QString(), {"141226204-101-1", "141226204-101-2", "141226204-101-3", "141226204-101-4"}},
-        {"paired terminal", QStringLiteral("1"), {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003", "O31-T2-000004"}},
+        {"no terminal", QString(), {"141226204-101-1", "141226204-101-2", "141226204-101-3", "141226204-101-4"},
+         {"1011", "1012", "1013", "1014"}},
+        {"paired terminal", QStringLiteral("1"), {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003", "O31-T2-000004"},
+         {"T2-1", "T2-2", "T2-3", "T2-4"}},
     };
     int round = 0;
     for (const Case &c : cases) {
@@ -154,7 +157,7 @@ TEST_F(LanNumbering, LanSalesAndOwnSalesNeverShareANumberOrAToken)
             inOrder.push_back(n.orderNo);
         }
         EXPECT_EQ(numbers.size(), 4u);
-        EXPECT_EQ(tokens, (std::set<std::string>{"1011", "1012", "1013", "1014"}));
+        EXPECT_EQ(tokens, c.tokens);
         EXPECT_EQ(displays, (std::set<std::string>{"0001", "0002", "0003", "0004"}));
         EXPECT_EQ(inOrder, c.orderNos);
 

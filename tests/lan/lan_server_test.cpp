@@ -188,12 +188,65 @@ TEST_F(Lan, TheBuiltInKitchenPinAdmitsNoDisplay)
     EXPECT_EQ((*p.find("connection"))["success"], "0");
     EXPECT_TRUE(svc->clients().isEmpty());
 
-    KeyConst::saveString("web_kds_pin", QStringLiteral("5827")); // the shop's own choice now
-    EXPECT_FALSE(possettings::builtInPin(QStringLiteral("web_kds_pin")));
+    // Stored as the shop's own PIN (by a road other than the settings'
+    // dialog, which refuses them), the built-in PIN and PINs anyone could
+    // guess still admit nobody.
+    for (const char *weak : {"5827", "1111", "123"}) {
+        SCOPED_TRACE(weak);
+        KeyConst::saveString("web_kds_pin", QString::fromLatin1(weak));
+        EXPECT_FALSE(possettings::builtInPin(QStringLiteral("web_kds_pin")));
+        ASSERT_TRUE(KeyConst::checkPin(QStringLiteral("web_kds_pin"), QString::fromLatin1(weak)));
+        Peer weakPeer(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        j["pin"] = weak;
+        weakPeer.send(j);
+        ASSERT_TRUE(testenv::waitUntil([&] { return weakPeer.closed; }));
+        ASSERT_TRUE(weakPeer.find("connection").has_value());
+        EXPECT_EQ((*weakPeer.find("connection"))["success"], "0");
+        EXPECT_TRUE(svc->clients().isEmpty());
+    }
+
+    KeyConst::saveString("web_kds_pin", QStringLiteral("4826")); // the shop's own choice now
     Peer again(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    j["pin"] = "4826";
     again.send(j);
     ASSERT_TRUE(testenv::waitUntil([&] { return again.find("connection").has_value(); }));
     EXPECT_EQ((*again.find("connection"))["success"], "1");
+}
+
+// A registration naming another outlet is refused to its own connection
+// alone: the kitchen display and the counter already in hear nothing of it
+// and stay connected.
+TEST_F(Lan, ARefusalReachesOnlyTheConnectionItRefuses)
+{
+    Peer kds(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    kds.send(displayRegistration("kds", "2468"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("connection").has_value(); }));
+    ASSERT_EQ((*kds.find("connection"))["success"], "1");
+    Peer counter(port);
+    counter.send(registration("counter"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return counter.find("connection", "ip-counter").has_value(); }));
+
+    for (const bool namesAnAddress : {false, true}) {
+        SCOPED_TRACE(namesAnAddress ? "with user_ip" : "without user_ip");
+        Peer stranger(port);
+        Json wrong = registration("stranger", "999");
+        if (!namesAnAddress) wrong.erase("user_ip");
+        stranger.send(wrong);
+        ASSERT_TRUE(testenv::waitUntil([&] { return stranger.closed; }));
+        ASSERT_TRUE(stranger.find("connection").has_value());
+        EXPECT_EQ((*stranger.find("connection"))["success"], "0");
+    }
+    // Whatever was sent to them before their own answers is in.
+    for (Peer *p : {&kds, &counter}) {
+        p->send(Json{{"key", "check_connection"}, {"ip", "after-strangers"}});
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->find("checkConnectionResult", "after-strangers").has_value(); }));
+        int refusals = 0;
+        for (const QString &t : p->got)
+            if (t.contains("\"success\":\"0\"")) ++refusals;
+        EXPECT_EQ(refusals, 0) << p->got.join(" | ").toStdString();
+        EXPECT_FALSE(p->closed);
+    }
+    EXPECT_EQ(svc->clients().size(), 2);
 }
 
 // Displays admitted with a PIN since changed read nothing more: the next

@@ -65,6 +65,17 @@ inline Json registration(const std::string &deviceId, const std::string &restId 
     return j;
 }
 
+// A kitchen display's registration as the page sends it: no outlet identity.
+inline Json displayRegistration(const std::string &deviceId, const std::string &pin)
+{
+    Json j = registration(deviceId);
+    j.erase("rest_id");
+    j.erase("rest_uniq_id");
+    j["device_model"] = "Browser";
+    j["pin"] = pin;
+    return j;
+}
+
 // A sound sale message from device `uid` (stored when its sender is trusted);
 // `stamped` gives the sale its own order time stamp, so two are never one.
 inline Json saleMessage(const std::string &uid, bool stamped = false)

@@ -446,6 +446,7 @@ TEST_F(WizardTest, CsvImportEdges)
         const char *message; // "" for none
         size_t items;
         const char *firstName;
+        std::optional<Reply> firstReply = std::nullopt; // the first add_item's answer
     } cases[] = {
         {"cancelled", std::nullopt, "", 0, ""},
         {"unreadable", PickedFile{"x.csv", std::nullopt}, "Could not read the file", 0, ""},
@@ -456,12 +457,19 @@ TEST_F(WizardTest, CsvImportEdges)
         {"bad UTF-8 replaced", PickedFile{"x.csv", QByteArray("name,price\nCaf\xE9,5")}, "Imported 1 item(s)", 1,
          "Caf\xEF\xBF\xBD"},
         {"a server that refuses rows", PickedFile{"x.csv", QByteArray("name,price\nA,1\nB,2")},
-         "Imported 1 item(s), 1 skipped", 2, "A"},
+         "Imported 1 item(s), 1 skipped", 2, "A", Reply::json(Json{{"success", 0}, {"message", "no"}})},
+        // The server's answer after a notice its back end printed is read.
+        {"an answer after a notice", PickedFile{"x.csv", QByteArray("name,price\nA,1")}, "Imported 1 item(s)", 1, "A",
+         Reply::afterNotice(Json{{"success", 1}})},
+        // Only plain numbers go as prices; the rows refused are named.
+        {"prices that are not plain numbers",
+         PickedFile{"x.csv", QByteArray("name,price\nShirt,\"1,299\"\nSaree,Rs 499\nKurta,499/-\nPen,10")},
+         "Imported 1 item(s), 3 refused: the price is not a plain number (Shirt: 1,299; Saree: Rs 499; Kurta: 499/-)",
+         1, "Pen"},
     };
     for (const auto &c : cases) {
         server.clearRequests();
-        if (QString(c.what) == "a server that refuses rows")
-            server.queueReply("add_item", Reply::json(Json{{"success", 0}, {"message", "no"}}));
+        if (c.firstReply) server.queueReply("add_item", *c.firstReply);
         picker.next = c.file;
         press(wizard.data(), "importCsv");
         if (*c.message) {
@@ -477,9 +485,9 @@ TEST_F(WizardTest, CsvImportEdges)
         }
         EXPECT_TRUE(server.requestsTo("add_category").empty()) << c.what;
     }
-    EXPECT_EQ(server.requestsTo("add_item").size(), 2u);
+    EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
     // The BOM file's brand and HSN went along.
-    EXPECT_EQ(wizard->itemsAdded(), 3);
+    EXPECT_EQ(wizard->itemsAdded(), 5);
 
     // An unreachable server: every row is skipped, and said so.
     net.setOffline();
@@ -511,19 +519,27 @@ TEST_F(WizardTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
         {"CSV, with a barcode", true, "Glue", "8902", "Imported 1 item(s)"},
         {"CSV, without one", true, "Tape", "", ""},
     };
+    // A gateway's page or an empty body is as lost as no answer: a row
+    // answered so is not "skipped", or importing the file again makes it twice.
+    int round = 0;
+    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(lostName) + ", " + c.what);
+        ++round;
+        // Each round its own item: a mark left open by "no" is that item's.
+        const QByteArray name = c.name + QByteArray::number(round);
+        const QByteArray barcode = *c.barcode ? c.barcode + QByteArray::number(round) : QByteArray();
         server.clearRequests();
         DialogScript::clear();
-        server.setReply("add_item", Reply::dropped());
+        server.setReply("add_item", lostReply);
         const auto attempt = [&] {
             if (c.csv) {
-                picker.next = PickedFile{"x.csv", QByteArray("name,price,barcode\n") + c.name + ",20," + c.barcode};
+                picker.next = PickedFile{"x.csv", QByteArray("name,price,barcode\n") + name + ",20," + barcode};
                 press(wizard.data(), "importCsv");
             } else {
-                type(wizard.data(), "itemName", c.name);
+                type(wizard.data(), "itemName", QString::fromUtf8(name));
                 type(wizard.data(), "price", "20");
-                type(wizard.data(), "barcode", c.barcode);
+                type(wizard.data(), "barcode", QString::fromUtf8(barcode));
                 press(wizard.data(), "addItem");
             }
         };
@@ -535,11 +551,14 @@ TEST_F(WizardTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
         // the cashier says not to send.
         server.setReply("add_item", Reply::json(Json{{"success", 1}}));
         server.setReply("get_item_by_barcode",
-                        Reply::json(Json{{"success", 1}, {"item", Json{{"dishid", "40"}, {"dishname", c.name}}}}));
+                        Reply::json(Json{{"success", 1}, {"item", Json{{"dishid", "40"}, {"dishname", name.constData()}}}}));
         DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        QString said = QString::fromUtf8(c.againSaid);
+        said.replace(QString::fromUtf8(c.name), QString::fromUtf8(name))
+            .replace("(1 total)", QString("(%1 total)").arg(wizard->itemsAdded() + 1));
         attempt();
         if (*c.barcode) {
-            EXPECT_TRUE(waitForMessage(QString::fromUtf8(c.againSaid)));
+            EXPECT_TRUE(waitForMessage(said));
             EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 1u);
             EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
         } else {
@@ -549,7 +568,8 @@ TEST_F(WizardTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
         }
         EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
     }
-    EXPECT_EQ(wizard->itemsAdded(), 2);
+    }
+    EXPECT_EQ(wizard->itemsAdded(), 2 * int(Reply::lostAnswers().size()));
 }
 
 // A category add whose answer was lost, with the list read after it refused,

@@ -433,13 +433,14 @@ TEST_F(SignUpTest, PlacesKeyComesFromTheInstallationWhenNotStored)
 
 TEST_F(SignUpTest, RepliesAndWhatFollows)
 {
-    const struct {
+    struct Case {
         const char *what;
         std::optional<Reply> reply; // none: no network
         bool successDialog;
         const char *toast; // "" none; "*" the translated failure text
         bool closes;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"new", Reply::json(Json{{"success", 1}, {"msg", "new"}}), true, "", true},
         {"existing", Reply::json(Json{{"success", 1}, {"msg", "existing"}}), true, "", true},
         {"another message", Reply::json(Json{{"success", 1}, {"msg", "Welcome aboard"}}), false, "Welcome aboard", true},
@@ -449,10 +450,13 @@ TEST_F(SignUpTest, RepliesAndWhatFollows)
         {"refused without a word", Reply::json(Json{{"success", 0}}), false, "*", false},
         {"not a map", Reply::json(Json::array({1})), false, "", false},
         {"no network", std::nullopt, false, "*", false},
-        // The brand may be registered: said as not known, not as a failure.
-        {"no answer", Reply::dropped(), false,
-         "The request got no answer: the server may have recorded it. Check before trying again.", false},
+        {"registered, after a notice", Reply::afterNotice(Json{{"success", 1}, {"msg", "new"}}), true, "", true},
     };
+    // The brand may be registered: a lost answer, a gateway's page or an
+    // empty body is said as not known, not as a failure.
+    for (const auto &[name, reply] : Reply::lostAnswers())
+        cases.push_back({name, reply, false,
+                         "The request got no answer: the server may have recorded it. Check before trying again.", false});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         open();

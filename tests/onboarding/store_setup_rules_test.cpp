@@ -141,8 +141,14 @@ TEST(CsvImportPlan, RowsToItems)
         {"no price", {{"name", "Gum"}, {"category", "Snacks"}}, "2", ""},
         {"blank name", {{"name", ""}, {"price", "2"}}, "2", ""},
         {"no category and no default", {{"name", "Gum"}, {"price", "2"}}, "", ""},
-        {"prices go as written", {{"name", "Odd"}, {"price", "12,5 Rs"}, {"category", "snacks"}}, "1",
-         "2|Odd|12,5 Rs|0|||"},
+        {"a plain decimal price", {{"name", "Odd"}, {"price", "12.5"}, {"category", "snacks"}}, "1",
+         "2|Odd|12.5|0|||"},
+        // Every other price entry takes only a plain number: the server
+        // would store "1,299" as 1 or refuse it.
+        {"a thousands separator is refused", {{"name", "Shirt"}, {"price", "1,299"}}, "1", ""},
+        {"a currency sign is refused", {{"name", "Saree"}, {"price", "Rs 499"}}, "1", ""},
+        {"a trailing /- is refused", {{"name", "Kurta"}, {"price", "499/-"}}, "1", ""},
+        {"a sign is refused", {{"name", "Gum"}, {"price", "-2"}}, "1", ""},
     };
     for (const auto &c : cases) {
         const auto item = storesetup::itemOf(c.row, index, QString::fromLatin1(c.defaultId));
@@ -152,6 +158,16 @@ TEST(CsvImportPlan, RowsToItems)
                                  : QString();
         EXPECT_EQ(got, QString::fromUtf8(c.item)) << c.what;
     }
+}
+
+TEST(CsvImportPlan, APriceThatIsNotAPlainNumberIsRefusedByName)
+{
+    EXPECT_EQ(storesetup::refusedPrice({{"name", "Shirt"}, {"price", " 1,299 "}}), QString("Shirt: 1,299"));
+    EXPECT_EQ(storesetup::refusedPrice({{"name", "Pen"}, {"price", "10"}}), std::nullopt);
+    EXPECT_EQ(storesetup::refusedPrice({{"name", "Pen"}}), std::nullopt);     // no price: skipped, not refused
+    EXPECT_EQ(storesetup::refusedPrice({{"name", ""}, {"price", "x"}}), std::nullopt); // no name: skipped
+    EXPECT_EQ(storesetup::importMessage(1, 0, 0, {"Shirt: 1,299", "Saree: Rs 499"}),
+              "Imported 1 item(s), 2 refused: the price is not a plain number (Shirt: 1,299; Saree: Rs 499)");
 }
 
 TEST(CsvImportPlan, NewCategoryNamesOncePerNameWhateverTheCase)

@@ -517,3 +517,34 @@ TEST(BillCounter, LoyaltyOrCustomerStep)
     s.amountPoint = 2;
     EXPECT_TRUE(make(order500(), s).opensLoyalty());
 }
+
+// A saved order is paid at the counter for what its lines were sold at,
+// whichever way the counter states discounts now: each line says which way
+// its own discount was stated.
+TEST(BillCounter, ASavedLineIsPaidAtWhatItWasSoldForWhateverTheCountersDiscountRule)
+{
+    // A shirt of 118 with 9 % + 9 % in the price (100 before tax), 10 % off:
+    // 11.80 with tax or 10.00 without it, 106.20 to pay either way.
+    struct Case {
+        const char *name;
+        bool counterWithoutTax;
+        const char *discount, *stated;
+        double goods;
+    };
+    const Case cases[] = {
+        {"stated with tax, the counter's rule without", true, "11.80", "no", 90},
+        {"stated without tax, the counter's rule with", false, "10.00", "yes", 106.20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o{{"order_id", "908"}, {"grand_total", "106.20"}, {"amount", "100"},
+               {"order_details", Json::array({line("1", "118", "8.10", "1", c.discount)})}};
+        o["order_details"][0]["price_without_tax"] = "100";
+        o["order_details"][0]["discount_without_tax"] = c.stated;
+        BillCounterPayment::Settings s;
+        s.discountWithoutTax = c.counterWithoutTax;
+        BillCounterPayment p = make(o, s);
+        EXPECT_EQ(p.fmt(p.payable()), "106.20") << "expected 106.20 to pay, got " << p.payable();
+        EXPECT_NEAR(p.goods(), c.goods, 0.005);
+    }
+}

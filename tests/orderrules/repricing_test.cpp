@@ -7,6 +7,7 @@
 #include "rules/order_cancel_rules.h"
 #include "rules/order_repricing.h"
 #include "rules/round_helper.h"
+#include "rules/server_order_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -473,3 +474,42 @@ TEST(Repricing, AStoredOrderIsRoundedByItsOwnMode)
         EXPECT_EQ(rounding.is_object() ? rounding.value("cash_rounding", "") : std::string(), c.rounding);
     }
 }
+
+// An update refunds the line taken out at what it was paid, whichever way
+// the updating till states discounts now: each line says which way its
+// discount was stated.
+TEST(Repricing, AnUpdateRefundsTheLineTakenOutWhateverTheTillsDiscountRuleIsNow)
+{
+    struct Flag {
+        explicit Flag(bool on) { KeyConst::saveVal("discount_price_without_tax", on); }
+        ~Flag() { KeyConst::saveVal("discount_price_without_tax", false); }
+    };
+    // A cap at 118 and a shirt of 118 at 10 % off (18 % in the price): 224.20 paid.
+    struct Case {
+        const char *name;
+        bool tillWithoutTax;
+        const char *discount, *stated;
+    };
+    const Case cases[] = {
+        {"sold with tax, updated with the rule on", true, "11.80", "no"},
+        {"sold without tax, updated with the rule off", false, "10.00", "yes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Flag flag(c.tillWithoutTax);
+        Json j = J(R"({"order_id":"63","grand_total":"224.20","pay_mode":"1","payment_mode":"Cash",
+          "order_details":[{"orderdetailid":"L1","dishid":"A","quantity":"1","price":"118","price_without_tax":"100",
+                            "taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"18.00"}],"status":"2"},
+                           {"orderdetailid":"L2","dishid":"B","quantity":"1","price":"118","price_without_tax":"100",
+                            "taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"16.20"}],"status":"2"}]})");
+        j["order_details"][1]["discount"] = c.discount;
+        j["order_details"][1]["discount_without_tax"] = c.stated;
+        const Order_DetailPojo paid = order(j);
+        // The update screen's totals of what stays: the shirt as it was paid.
+        const updateorder::Totals kept = updateorder::cal(*paid.orderDetails, {QStringLiteral("L1")});
+        EXPECT_NEAR(kept.grand, 106.20, 1e-6) << "expected the shirt kept at 106.20, got " << kept.grand;
+        const double refund = ordertext::refundDue(paid, {}, kept.grand, {QStringLiteral("L1")});
+        EXPECT_NEAR(refund, 118.00, 1e-6) << "expected the cap's 118.00 back, got " << refund;
+    }
+}
+

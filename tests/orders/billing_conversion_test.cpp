@@ -11,6 +11,8 @@
 #include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
 #include "model/row.h"
+
+#include <cmath>
 #include "screens/placeorder/cart_alerts.h"
 
 using namespace pofix;
@@ -18,7 +20,8 @@ using namespace pofix;
 namespace {
 
 // The cart saved as an estimate on the sale road, priced as the bill is.
-SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quoted)
+SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quoted, bool discountWithoutTax = false,
+                          const QString &priceTag = QStringLiteral("price"))
 {
     saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
     SaleRequest req;
@@ -32,12 +35,36 @@ SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quote
     req.build.subTotal = quoted;
     req.build.selMode = mode("1", "Cash");
     req.build.cashText = QString::number(quoted);
-    req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
-        co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
+    req.build.discountWithoutTax = discountWithoutTax;
+    req.build.activePriceTag = priceTag;
+    req.price = [discountWithoutTax](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
+        co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, discountWithoutTax, false));
     };
     const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
     saledialogs::openers() = saledialogs::Openers();
     return saved;
+}
+
+} // namespace
+
+namespace {
+
+// An estimate of one Rice (item 1) at 100; its id.
+QString storeRiceEstimate(const QString &no)
+{
+    SendOrderPojo e;
+    e.orderNo = no;
+    e.grandTotal = QStringLiteral("100");
+    const QString id = QString::number(DbEstimateOrder::addOrder(e));
+    Order l;
+    l.dishid = QStringLiteral("1");
+    l.dishnm = QStringLiteral("Rice");
+    l.quantity = QStringLiteral("1");
+    l.price = QStringLiteral("100");
+    l.pricePerDish = QStringLiteral("100");
+    std::vector<Order> lines{l};
+    DbEstimateOrderDetail::addOrderItem(lines, id);
+    return id;
 }
 
 } // namespace
@@ -252,6 +279,26 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
 // held and brought back from the queue, the sale of that cart still marks it
 // (so it cannot be turned into a second sale); the cart of another tab is no
 // sale of it.
+// An estimate is not turned into a sale over a cart whose hand-over to the
+// LAN master is unanswered: that sale may be stored there, so it stays.
+TEST_F(PlaceOrderTest, AnEstimateDoesNotReplaceAnUnansweredHandOver)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Bun")}));
+    open();
+    const QString id = storeRiceEstimate(QStringLiteral("E10"));
+    addLine(line("2", "1", "20"));
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-6"}}, {}, {}};
+    feedback.events.clear();
+    EXPECT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)), estimateConversion::Outcome::Declined);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "2");
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    PlaceOrderGlobals::startNewSale();
+}
+
 TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
 {
     category();
@@ -259,18 +306,7 @@ TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
     flag("multiple_order", true);
     open();
     SaleRouter::convertingEstimateId.clear();
-    SendOrderPojo e;
-    e.orderNo = QStringLiteral("E9");
-    e.grandTotal = QStringLiteral("100");
-    const QString id = QString::number(DbEstimateOrder::addOrder(e));
-    Order l;
-    l.dishid = QStringLiteral("1");
-    l.dishnm = QStringLiteral("Rice");
-    l.quantity = QStringLiteral("1");
-    l.price = QStringLiteral("100");
-    l.pricePerDish = QStringLiteral("100");
-    std::vector<Order> lines{l};
-    DbEstimateOrderDetail::addOrderItem(lines, id);
+    const QString id = storeRiceEstimate(QStringLiteral("E9"));
     ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
               estimateConversion::Outcome::Converted);
     ASSERT_EQ(SaleRouter::convertingEstimateId, id);
@@ -306,3 +342,119 @@ TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
     EXPECT_EQ(AppConst::dishorederlist[0].dishid, "1");
     EXPECT_EQ(SaleRouter::convertingEstimateId, id);
 }
+
+// An estimate is sold at what it quoted when the discount rule turned over
+// between the quote and the sale: its lines' discounts come over to the
+// rule in force at the rate they were given.
+TEST_F(PlaceOrderTest, AnEstimateIsSoldAtWhatItQuotedAfterTheDiscountRuleTurned)
+{
+    category();
+    // 100 with 10 % tax in the price (90.91 without), and a shirt of 118
+    // with 18 % in the price; one with 10 % added on top (100, 110 with it).
+    const Json gst18 = Json::array({Json{{"id", "2"}, {"text", "GST"}, {"value", "18"}, {"tax_amount", "1"}}});
+    const Json onTop = Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "10"}, {"tax_amount", "0"}}});
+    DBDishes::addDishes(Json::array({item(1, "Rice"),
+                                     item(2, "Shirt", Json{{"price", "118"}, {"price_without_tax", "100"},
+                                                           {"tax_amt", "18"}, {"tax_data", gst18}}),
+                                     item(3, "Cable", Json{{"price", "100"}, {"price_without_tax", "100"},
+                                                           {"tax_amt", "10"}, {"tax_data", onTop}})}));
+    struct Case {
+        const char *name;
+        const char *id, *price, *pWt, *taxRate, *taxType;
+        bool quotedWithoutTax;
+        const char *off; // 10 % of the price the rule measures it on
+        double quoted;
+    };
+    const Case cases[] = {
+        {"tax in the price, quoted with tax", "1", "100", "90.91", "10", "1", false, "10.00", 90.00},
+        {"tax in the price, quoted without tax", "1", "100", "90.91", "10", "1", true, "9.09", 90.00},
+        {"a shirt of 118, quoted with tax", "2", "118", "100", "18", "1", false, "11.80", 106.20},
+        {"a shirt of 118, quoted without tax", "2", "118", "100", "18", "1", true, "10.00", 106.20},
+        {"tax on top, quoted with tax", "3", "100", "100", "10", "0", false, "11.00", 99.00},
+        {"tax on top, quoted without tax", "3", "100", "100", "10", "0", true, "10.00", 99.00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("discount_price_without_tax", c.quotedWithoutTax);
+        loadProvider();
+        open();
+        resetCart();
+        SaleRouter::convertingEstimateId.clear();
+        DishOrderPojo l = line(c.id, "1", c.price, c.pWt);
+        (*l.taxdata)[0].value = QString::fromLatin1(c.taxRate);
+        (*l.taxdata)[0].taxAmount = QString::fromLatin1(c.taxType);
+        l.discountPer = QStringLiteral("10");
+        l.totDiscount = QString::fromLatin1(c.off);
+        addLine(l);
+        testenv::run(st().cal());
+        ASSERT_NEAR(st().grandTotal, c.quoted, 0.005);
+
+        const SaleResult saved = saveAsEstimate(screen.get(), QStringLiteral("E11"), c.quoted, c.quotedWithoutTax);
+        ASSERT_EQ(saved.outcome, RouteOutcome::Added);
+        ASSERT_TRUE(saved.record);
+        const QString id = saved.record->orderId.value_or(QString());
+        testenv::run(st().clearData());
+
+        // The rule turns over before the estimate is sold.
+        flag("discount_price_without_tax", !c.quotedWithoutTax);
+        testenv::run(provider->getConfig());
+        ASSERT_EQ(provider->discountPriceWithoutTax, !c.quotedWithoutTax);
+        ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
+                  estimateConversion::Outcome::Converted);
+        EXPECT_NEAR(st().grandTotal, c.quoted, 0.005)
+            << "quoted " << c.quoted << ", the sale asks " << st().grandTotal;
+        testenv::run(st().clearData());
+        screen.reset();
+    }
+    flag("discount_price_without_tax", false);
+}
+
+// An estimate rung up in the MRP column comes back in it: an item tapped
+// after the conversion is charged at its MRP as on the quote, and one
+// quoted at the price column stays at the price.
+TEST_F(PlaceOrderTest, AConvertedEstimateKeepsThePriceColumnItWasQuotedIn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb", {{"mrp", "120"}})}));
+    flag("mrp_price", true);
+    flag("multiple_price", false);
+    open();
+    const auto punch = [this](const char *id) {
+        const size_t before = AppConst::dishorederlist.size();
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id));
+        ASSERT_TRUE(d.has_value());
+        testenv::run(BillingPunch::current().dishClick(*d, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == before + 1; }));
+    };
+    struct Case {
+        const char *tag, *other;
+        double quoted, later; // the soap quoted; the comb tapped after the conversion
+    };
+    const Case cases[] = {{"mrp", "price", 150, 120}, {"price", "mrp", 100, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag);
+        resetCart();
+        SaleRouter::convertingEstimateId.clear();
+        st().choosePriceTag(QString::fromLatin1(c.tag));
+        ASSERT_EQ(st().activePriceTag, c.tag);
+        punch("51");
+        ASSERT_NEAR(st().grandTotal, c.quoted, 0.005);
+        const SaleResult saved =
+            saveAsEstimate(screen.get(), QStringLiteral("E12"), c.quoted, false, QString::fromLatin1(c.tag));
+        ASSERT_TRUE(saved.record);
+        const QString id = saved.record->orderId.value_or(QString());
+        testenv::run(st().clearData());
+        // The empty cart is switched to the other column before the conversion.
+        st().choosePriceTag(QString::fromLatin1(c.other));
+        ASSERT_EQ(st().activePriceTag, c.other);
+
+        ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
+                  estimateConversion::Outcome::Converted);
+        EXPECT_EQ(st().activePriceTag, c.tag);
+        punch("52");
+        EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - (c.quoted + c.later)) < 0.005; }))
+            << "expected " << c.quoted + c.later << ", the sale asks " << st().grandTotal;
+        testenv::run(st().clearData());
+    }
+}
+

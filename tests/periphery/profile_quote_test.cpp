@@ -1,5 +1,6 @@
 // The outlet profile and the quote request against the fake outlet server.
 
+#include "apis/request_outcome.h"
 #include "periphery_fixture.h"
 
 #include "screens/login/profile_screen.h"
@@ -101,7 +102,7 @@ TEST_F(Profile, NothingIsStoredUnlessTheServerAccepts)
         std::vector<QString> toasts;
     };
     for (const Case &c : std::vector<Case>{{"refused", Reply::json(Json{{"success", 0}}), {}},
-                                           {"failed", Reply::html(500), {trevko::tr("api_catch_error_msg")}}}) {
+                                           {"an error page", Reply::html(500), {api::unknownOutcomeText(QString())}}}) {
         feedback.events.clear();
         server.setReply("menu_settings", c.reply);
         ProfileScreen *s = open();

@@ -8,9 +8,12 @@
 #include "database/db_discount.h"
 #include "database/db_time_group.h"
 #include "flows/item_punch_helper.h"
+#include "flows/sale_router.h"
 #include "rules/loyalty_offer_helper.h"
 #include "rules/server_order_rules.h"
 #include "screens/placeorder/delivery_order_update.h"
+
+#include <functional>
 
 using namespace pofix;
 
@@ -107,6 +110,21 @@ protected:
         EXPECT_EQ(OfferHelper::offerIds.size(), OfferHelper::offerItemList.size());
     }
 
+    // The order list answers with a reorder of the order of two paid units and one free.
+    void answerReorderOfTwoPaidOneFree()
+    {
+        Order_DetailPojo order = twoPaidOneFree();
+        QObject owner;
+        PrintFormat fmt(&owner);
+        const serverorder::Reorder r = serverorder::reorder(order, 0, fmt, [](const QString &id) {
+            return DBDishes::getDishData(id, nullptr);
+        });
+        QVariantList ids, items;
+        for (int64_t id : r.ids) ids << QVariant::fromValue<qlonglong>(id);
+        for (const DishOrderPojo &l : r.items) items << QVariant::fromValue(l);
+        routeAnswer = QVariant(QVariantMap{{"action", "reorder"}, {"ids", ids}, {"items", items}});
+    }
+
     DialogResult routeAnswer;
 };
 
@@ -118,22 +136,52 @@ protected:
 TEST_F(FreeLinesTest, ReorderChargesThePaidUnitsAndGivesTheFreeUnitOnce)
 {
     open();
-    Order_DetailPojo order = twoPaidOneFree();
-    QObject owner;
-    PrintFormat fmt(&owner);
-    const serverorder::Reorder r = serverorder::reorder(order, 0, fmt, [](const QString &id) {
-        return DBDishes::getDishData(id, nullptr);
-    });
-    QVariantList ids, items;
-    for (int64_t id : r.ids) ids << QVariant::fromValue<qlonglong>(id);
-    for (const DishOrderPojo &l : r.items) items << QVariant::fromValue(l);
-    QVariantMap m{{"action", "reorder"}, {"ids", ids}, {"items", items}};
-    routeAnswer = QVariant(m);
+    answerReorderOfTwoPaidOneFree();
     testenv::run(st().kbOrders());
     expectCart(2, 0, 200);
 
     addOne(0);
     expectCart(3, 1, 300);
+}
+
+// Neither a reorder from the order list nor a delivery order taken up for
+// its update replaces a cart whose hand-over to the LAN master is
+// unanswered: that sale may be stored there.
+TEST_F(FreeLinesTest, AnUnansweredHandOverIsNotReplacedByAnotherOrder)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> answer;
+        std::function<QCoro::Task<void>()> take;
+    };
+    const Case cases[] = {
+        {"reorder", [&] { answerReorderOfTwoPaidOneFree(); }, [&] { return st().kbOrders(); }},
+        {"delivery update",
+         [&] {
+             deliveryOrderUpdate::storedOrder = twoPaidOneFree();
+             PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(*deliveryOrderUpdate::storedOrder);
+             routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+         },
+         [&] { return st().deliveryClick(); }},
+    };
+    open();
+    punch("5");
+    ASSERT_EQ(units(AppConst::dishorederlist), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-4"}}, {}, {}};
+        c.answer();
+        feedback.events.clear();
+        testenv::run(c.take());
+        EXPECT_EQ(units(AppConst::dishorederlist), 1);
+        EXPECT_FALSE(st().updatingDelivery);
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        EXPECT_TRUE(sale->unsettled.has_value());
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    }
+    PlaceOrderGlobals::updatingOrder.reset();
+    PlaceOrderGlobals::startNewSale();
 }
 
 // The update of the same order: the free unit stays free, beside the cart,

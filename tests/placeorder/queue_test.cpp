@@ -4,6 +4,7 @@
 
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
+#include "ui/placeorder/order_action_ui.h"
 #include "helper/app_localizations.h"
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace pofix;
 
@@ -361,6 +363,69 @@ TEST_F(PlaceOrderTest, ClearCartAlertNamesAnApprovedTerminalPayment)
     auto *plain = new ClearCart(st().outletHelper);
     EXPECT_NE(plain->findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
     delete plain;
+}
+
+// A sale handed to the LAN master without an answer may be stored there:
+// neither "yes" of the clear alert nor that of the leave alert drops it; the
+// cart and the sale stay to be paid again, and the cashier is told why.
+TEST_F(PlaceOrderTest, AnUnansweredHandOverIsNotDroppedByAYes)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    addLine(line("11", "1", "100"));
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->lanUid = QStringLiteral("c-7");
+    sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-7"}}, {}, {}};
+    struct Case {
+        const char *name;
+        std::function<QFrame *()> make;
+        std::function<void(QFrame *)> yes;
+    };
+    const Case cases[] = {
+        {"clear cart", [this] { return new ClearCart(st().outletHelper); },
+         [](QFrame *f) { static_cast<ClearCart *>(f)->yesTap(); }},
+        {"leave the sale", [] { return new ExitAppAlert(QStringLiteral("takeaway")); },
+         [](QFrame *f) { static_cast<ExitAppAlert *>(f)->yesTap(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.events.clear();
+        QFrame *alert = c.make();
+        auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+        c.yes(alert);
+        const DialogResult r = testenv::run(std::move(task));
+        EXPECT_FALSE(r.has_value() && r->toString() == "exit") << "the app would close";
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        EXPECT_TRUE(sale->unsettled.has_value());
+        EXPECT_EQ(sale->lanUid, "c-7");
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    }
+}
+
+// The quick tab, back to take-away from another order type, does not drop
+// a cart whose hand-over to the LAN master is unanswered.
+TEST_F(PlaceOrderTest, TheQuickTabKeepsAnUnansweredHandOver)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    addLine(line("11", "1", "100"));
+    st().PlaceOrderFields::orderType = QStringLiteral("delivery");
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-8"}}, {}, {}};
+    auto *tabs = screen->findChild<OrderActionUI *>();
+    ASSERT_NE(tabs, nullptr);
+    OrderActionTab *quick = tabs->tab(QStringLiteral("takeaway"));
+    ASSERT_NE(quick, nullptr);
+    feedback.events.clear();
+    QTest::mouseClick(quick, Qt::LeftButton);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    st().PlaceOrderFields::orderType = QStringLiteral("takeaway");
+    PlaceOrderGlobals::startNewSale();
 }
 
 TEST_F(PlaceOrderTest, ExitAlert)

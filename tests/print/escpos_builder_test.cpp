@@ -99,6 +99,32 @@ TEST(EscPosBuilder, OverlongCellWrapsInsideItsColumnAndRowsAreSpaced)
                               "\x1bJ\x05"));
 }
 
+// A label and a figure that each fill their column exactly keep a blank
+// between them on every paper, in plain and double-width rows; a figure wider
+// than its column goes whole to a line of its own.
+TEST(EscPosBuilder, GridCellsThatFillTheirColumnsStayApart)
+{
+    for (PosPaperSize paper : {PosPaperSize::mm58, PosPaperSize::mm72, PosPaperSize::mm80}) {
+        for (int mult : {1, 2}) {
+            auto b = builder(paper);
+            b.reset();
+            const int cap = b.charsPerLine() / 2 / mult;
+            PosStyles l, r;
+            l.width = l.height = r.width = r.height = mult;
+            r.align = PosAlign::right;
+            const QString label = QString(cap - 3, QLatin1Char('A')) + "500";
+            const QString amount = QString(cap - 3, QLatin1Char('9')) + ".00";
+            const QString wide = QString(cap, QLatin1Char('8')) + ".00";
+            SCOPED_TRACE(std::to_string(b.charsPerLine()) + " characters, width " + std::to_string(mult));
+            const QString row = readEscPos(b.row({PosColumn{label, 6, l}, PosColumn{amount, 6, r}})).transcript;
+            EXPECT_FALSE(row.contains(QStringLiteral("500") + amount)) << "ran together:\n" << row.toStdString();
+            EXPECT_TRUE(row.contains(QLatin1Char(' ') + amount)) << row.toStdString();
+            const QString over = readEscPos(b.row({PosColumn{"Total", 6, l}, PosColumn{wide, 6, r}})).transcript;
+            EXPECT_TRUE(over.contains(wide)) << "expected " << wide.toStdString() << " whole, got:\n" << over.toStdString();
+        }
+    }
+}
+
 QImage stripes(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);

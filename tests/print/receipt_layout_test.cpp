@@ -140,6 +140,36 @@ TEST(ReceiptLayout, ColumnsAndDividers)
     EXPECT_EQ(r58.layout->dividerLine(384).width(), 384);
 }
 
+// An item row drawn as an image: a quantity, rate and amount that fill their
+// columns still stand apart, a white gap of some dots between their inks.
+TEST(ReceiptLayout, ImageColumnsKeepFiguresApart)
+{
+    struct Paper {
+        const char *size;
+        std::vector<int> bounds; // where one column ends and the next begins, in dots
+    };
+    const Paper papers[] = {{"58mm", {192, 268}}, {"72mm", {230, 306, 408}}, {"80mm", {259, 345, 460}}};
+    for (const Paper &p : papers) {
+        SCOPED_TRACE(p.size);
+        Rig rig(p.size, true);
+        rig.layout->printItemRow("Cashews premium", "12.345", "12345.67", "123456.78", false);
+        const std::vector<QImage> images = readEscPos(rig.out).rasterImages;
+        ASSERT_EQ(images.size(), 1u);
+        const QImage &img = images.front();
+        const auto ink = [&](int x) {
+            for (int y = 0; y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 128) return true;
+            return false;
+        };
+        for (int b : p.bounds) {
+            int left = b - 1, right = b;
+            while (left > 0 && !ink(left)) --left;
+            while (right < img.width() - 1 && !ink(right)) ++right;
+            EXPECT_GE(right - left - 1, 6) << "columns meeting at dot " << b << ": ink to " << left << ", again from " << right;
+        }
+    }
+}
+
 TEST(ReceiptLayout, GreyThreshold)
 {
     struct Case { QRgb in; bool black; };

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,74 @@ TEST_F(ReportSlips, EverySlipMatchesItsGoldenFile)
     }
 }
 
+
+// A label and its figure, or two figures, that together fill the paper's
+// line exactly keep a blank between them on every slip and every paper: the
+// master summary's offers, the stock slip, the item balance summary and the
+// device summary's items.
+TEST_F(ReportSlips, FiguresThatFillTheirColumnsStayApartOnEveryPaper)
+{
+    struct Row {
+        const char *what;
+        QString kind;
+        std::function<SlipData(int width)> data;
+        QString tail, figure; // the end of the text before the figure, and the figure
+    };
+    // A label of n characters ending in `end`.
+    auto label = [](int n, const QString &end) { return QString(n - end.size(), QLatin1Char('A')) + end; };
+    auto pens = [](const char *qty, const char *price) {
+        RItemSalePojo r;
+        r.dishName = "Pens";
+        r.quantity = qty;
+        r.price = price;
+        return r;
+    };
+    const Row rows[] = {
+        {"a master-summary offer", PrintFormat::pSalesSummary,
+         [&](int w) {
+             Json d = masterSummary();
+             d["offer_data"] = Json::array({Json{{"offer_name", label(w - 7, "above 500").toStdString()}, {"discount_amt", "1250"}}});
+             return SlipData(d);
+         },
+         "500", "1250.00"},
+        {"a stock item", PrintFormat::pStock,
+         [&](int w) {
+             return SlipData(Json{{"data", Json::array({Json{{"dish_data", Json::array({Json{
+                                                             {"dish_name", label(w - 2, "Pack of 6").toStdString()},
+                                                             {"in_stock", 12}}})}}})}});
+         },
+         "6", "12"},
+        {"an item of the balance summary", PrintFormat::pBalancesummary,
+         [](int) {
+             return SlipData(Json::parse(R"({"items": [{"dish_name": "Pens", "quantity": "100", "total_amount": "1000"}],
+                                             "total": "1000", "cancelItems": []})"));
+         },
+         "100", "1000.00"},
+        {"an item of the device summary", PrintFormat::pDevicesummary,
+         [&](int) {
+             DeviceSummarySlip s = deviceSummary(true, false);
+             s.itemSales = {pens("100", "1000")};
+             return SlipData(s);
+         },
+         "100", "1000.00"},
+    };
+    for (const char *paper : {"58mm", "72mm", "79mm", "80mm"}) {
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(paper);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(paper) + ", " + row.what);
+            SetUp();
+            const QString text = readEscPos(print(row.kind, row.data(pf.lineChars), paper)).transcript;
+            EXPECT_FALSE(text.contains(row.tail + row.figure))
+                << "expected a blank between " << row.tail.toStdString() << " and " << row.figure.toStdString()
+                << ", got:\n" << text.toStdString();
+            const QRegularExpression apart("(^|\\s)" + QRegularExpression::escape(row.figure) + "(\\s|<|$)",
+                                           QRegularExpression::MultilineOption);
+            EXPECT_TRUE(apart.match(text).hasMatch())
+                << "expected " << row.figure.toStdString() << " whole and apart, got:\n" << text.toStdString();
+        }
+    }
+}
 
 TEST_F(ReportSlips, ThePaymentCodeScansAsThePaymentText)
 {

@@ -1,6 +1,7 @@
 #include "punch_fixture.h"
 
 #include "ui/placeorder/quick_discount_dialog.h"
+#include "billing/bill_adapter.h"
 #include "flows/quick_discount_helper.h"
 #include "model/record_rules.h"
 
@@ -326,4 +327,46 @@ TEST_F(PunchTest, BillDiscountSharesAddUpToWhatWasTyped)
         for (int i = 0; i < c.presses; ++i) testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
         EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.grown);
     }
+}
+
+// The rule turned over with a bill discount on the cart carries the bill's
+// share over with the line's discount, so the same bill discount given
+// again under the new rule takes off what it took before, not less or more.
+TEST_F(PunchTest, ABillDiscountGivenAgainAfterTheRuleTurnedIsWhatItWas)
+{
+    struct Case {
+        const char *name;
+        bool from;
+        const char *given;  // the shirt's totDiscount at 10 % under `from`
+        const char *carried; // and once carried over to the other rule
+    };
+    // A shirt of 118 with 18 % in the price, 100 without it.
+    DishOrderPojo shirt = line("1", "1", "118.0", "100.0");
+    TaxData gst;
+    gst.id = QStringLiteral("1");
+    gst.text = QStringLiteral("GST");
+    gst.value = QStringLiteral("18");
+    gst.taxAmount = QStringLiteral("1"); // in the price
+    shirt.taxdata = makeList<TaxData>({gst});
+    const Case cases[] = {
+        {"before tax, then with tax", true, "10.00", "11.80"},
+        {"with tax, then before tax", false, "11.80", "10.00"},
+    };
+    store(Json::array({item(1, "Shirt", {{"discountable_item", "true"}})}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), c.from);
+        billDiscountOn(billing, {shirt}, result("per", 10));
+        ASSERT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.given);
+        // The billing screen carries the cart over when the rule turns.
+        KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), !c.from);
+        for (DishOrderPojo &l : AppConst::dishorederlist) BillAdapter::rebaseDiscount(l, c.from, !c.from, Money(2));
+        ASSERT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.carried);
+        // 10 % of the bill again: the same 10 % as the cart shows it.
+        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, result("per", 10)));
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.carried)
+            << "expected the bill discount given again to take " << c.carried << " off, got "
+            << field(AppConst::dishorederlist[0].totDiscount).toStdString();
+    }
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
 }

@@ -553,6 +553,73 @@ TEST_F(ReportScreens, CancelledItemsListAndSlip)
     shot(r, "cancelled_items");
 }
 
+// The pickers moved while an answer was on its way: the slip of the figures
+// shown names the range they were asked for, not the pickers' (the e-mail,
+// made by the server, is asked for the fields' range and names it).
+TEST_F(ReportScreens, ASlipNamesTheRangeItsFiguresWereAskedFor)
+{
+    struct Case {
+        const char *name;
+        std::function<ReportScreen *()> open;
+        const char *endpoint;
+        Json answer;
+    };
+    const Case cases[] = {
+        {"the sales summary", [this] { return open<MasterSaleReport>(kPortrait); }, "summary_report",
+         Json{{"total_sales_amount", "2500"}, {"total_order", "4"}}},
+        {"the sales report on custom dates",
+         [this] {
+             auto *r = open<SalesReport>(kPortrait);
+             DialogScript::push("DurationDialog", QVariant(tr("custom")));
+             testenv::run(r->changePeriod());
+             EXPECT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown && r->chosenPeriod() == tr("custom"); }));
+             return r;
+         },
+         "restaurant_statistics", Json{{"total_orders", "4"}, {"total_sales_amount", "2500"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString endpoint = QString::fromLatin1(c.endpoint);
+        server.setReply(endpoint, Reply::json(c.answer));
+        ReportScreen *r = c.open();
+        ASSERT_EQ(r->state(), ReportScreen::State::Shown);
+        // Asked for 16 December; 1 December picked while the answer is on its way.
+        server.setReply(endpoint, Reply::stalled());
+        const size_t asked = server.requests().size();
+        r->refresh();
+        ASSERT_TRUE(settle([&] { return server.requests().size() == asked + 1; }));
+        EXPECT_EQ(formOf(endpoint)["start_date"], "2026-12-16");
+        DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
+        testenv::run(r->pickDate(true));
+        Json later = c.answer;
+        later["total_sales_amount"] = "3100";
+        ASSERT_TRUE(server.release(int(asked), Reply::json(later)));
+        // Shown once the answer asked for 16 December is in.
+        ASSERT_TRUE(settle([&] { return r->reply() && r->reply()->value("total_sales_amount", std::string()) == "3100"; }));
+        EXPECT_EQ(r->askedStart(), QDate(2026, 12, 16));
+        EXPECT_EQ(r->startDate(), QDate(2026, 12, 1));
+        TcpCapture printer;
+        cashPrinter(printer);
+        testenv::run(r->printAction());
+        ASSERT_TRUE(printer.waitForClosed(1));
+        const QByteArray slip = printer.bytesOf(0);
+        EXPECT_TRUE(slip.contains("3100.00")) << slip.toStdString();
+        EXPECT_TRUE(slip.contains("2026-12-16")) << "expected the asked 2026-12-16, got:\n" << slip.toStdString();
+        EXPECT_FALSE(slip.contains("2026-12-01")) << "the picker's 2026-12-01 printed:\n" << slip.toStdString();
+        // A search with the new range: its figures, and its range on the slip.
+        server.setReply(endpoint, Reply::json(c.answer));
+        r->search();
+        ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
+        EXPECT_EQ(r->askedStart(), QDate(2026, 12, 1));
+        TcpCapture again;
+        cashPrinter(again);
+        testenv::run(r->printAction());
+        ASSERT_TRUE(again.waitForClosed(1));
+        EXPECT_TRUE(again.bytesOf(0).contains("2026-12-01")) << again.bytesOf(0).toStdString();
+        pages.clear();
+    }
+}
+
 // Two loads on their way at once (a double tap on Search, then a pull on a
 // slow line): the older answer, coming first, is not shown, and the newest
 // one's rows are shown once.

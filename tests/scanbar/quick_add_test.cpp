@@ -244,7 +244,10 @@ TEST_F(QuickAddTest, SavingSendsTheFormOnceAndClosesWithTheStoredItem)
 
 TEST_F(QuickAddTest, ARefusedSaveKeepsTheFormOpenAsTyped)
 {
-    const Reply refusals[] = {Reply::json(Json{{"success", 0}}), Reply::html(500), Reply::json(Json::array())};
+    // The server's refusals, under any status (an error page is not one: it
+    // leaves the item not known).
+    const Reply refusals[] = {Reply::json(Json{{"success", 0}}), Reply::json(Json{{"success", 0}}, 500),
+                              Reply::json(Json::array())};
     QuickAddItemDialog *d = open("777");
     setText(d->nameField(), "Blue soap");
     setText(d->priceField(), "20");

@@ -563,6 +563,87 @@ TEST_F(ReturnsTest, AReturnGivesBackTheLinesShareOfWhatWasPaid)
     }
 }
 
+// A line goes back at what it was paid, whichever way the returning till
+// states discounts now: the line says whether its discount was stated with
+// or without tax. A line stored before lines said so is read by this till's
+// rule, as before.
+TEST_F(ReturnsTest, ALineGoesBackAtWhatItWasPaidWhateverTheTillsDiscountRuleIsNow)
+{
+    struct Flag {
+        explicit Flag(bool on) { KeyConst::saveVal("discount_price_without_tax", on); }
+        ~Flag() { KeyConst::saveVal("discount_price_without_tax", false); }
+    };
+    // A shirt of 118 with 18 % in the price: 10 % off is 11.80 with tax or
+    // 10.00 without it, paid 106.20 either way; a second shirt at 118.
+    const char *offWithTax = R"({"orderdetailid":"L1","dishid":"1","dishname":"Shirt","quantity":"1","priceperdish":"118",
+        "price":"118","price_without_tax":"100","discount":"11.80","discount_without_tax":"no",
+        "taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"16.20"}],"status":"2"})";
+    const char *offWithoutTax = R"({"orderdetailid":"L1","dishid":"1","dishname":"Shirt","quantity":"1","priceperdish":"118",
+        "price":"118","price_without_tax":"100","discount":"10.00","discount_without_tax":"yes",
+        "taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"16.20"}],"status":"2"})";
+    const char *plain = R"({"orderdetailid":"L2","dishid":"2","dishname":"Cap","quantity":"1","priceperdish":"118",
+        "price":"118","price_without_tax":"100","taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"18.00"}],
+        "status":"2"})";
+    // A half-price line of 1180 sold with the rule on (500 off 1000), the till's rule off now.
+    const char *half = R"({"orderdetailid":"L1","dishid":"1","dishname":"Jacket","quantity":"1","priceperdish":"1180",
+        "price":"1180","price_without_tax":"1000","discount":"500","discount_without_tax":"yes",
+        "taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"90.00"}],"status":"2"})";
+    struct Case {
+        const char *name;
+        bool tillWithoutTax;
+        std::vector<const char *> lines;
+        const char *grand;
+        std::vector<const char *> unitPrices;
+        const char *whole;
+    };
+    const Case cases[] = {
+        {"sold with tax, returned with the rule on", true, {offWithTax}, "106.20", {"106.20"}, "106.20"},
+        {"sold without tax, returned with the rule off", false, {offWithoutTax}, "106.20", {"106.20"}, "106.20"},
+        {"two lines sold without tax, returned with the rule off", false, {offWithoutTax, plain}, "224.20",
+         {"106.20", "118.00"}, "224.20"},
+        {"half price without tax, returned with the rule off", false, {half, plain}, "708.00", {"590.00", "118.00"},
+         "708.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Flag flag(c.tillWithoutTax);
+        Json lines = Json::array();
+        for (const char *l : c.lines) lines.push_back(J(l));
+        Json o = paidOrder("[]");
+        o["order_details"] = lines;
+        o["grand_total"] = c.grand;
+        OrderDetailScreen *d = openDetail(o);
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        ASSERT_EQ(s->quantities().size(), c.unitPrices.size());
+        for (size_t i = 0; i < c.unitPrices.size(); ++i) {
+            const QString row = QStringLiteral("line_") + QString::number(i);
+            const QString subtitle = find<QLabel>(find<QWidget>(s, row.toLatin1().constData()), "subtitle")->text();
+            EXPECT_TRUE(subtitle.startsWith(QStringLiteral("Price ") + c.unitPrices[i]))
+                << "line " << i << ": expected Price " << c.unitPrices[i] << ", got " << subtitle.toStdString();
+            s->setQty(int(i), 1);
+        }
+        EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), QStringLiteral("Refund ") + c.whole + QStringLiteral("  (cash)"));
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
+    }
+
+    // Stored before lines carried the rule: read by the till's rule now.
+    const Flag on(true);
+    Json old = J(offWithoutTax);
+    old.erase("discount_without_tax");
+    Json o = paidOrder("[]");
+    o["order_details"] = Json::array({old});
+    o["grand_total"] = "106.20";
+    OrderDetailScreen *d = openDetail(o);
+    (void)d->btnClick(QStringLiteral("retailReturn"));
+    SaleReturnScreen *s = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+    s->setQty(0, 1);
+    EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), QStringLiteral("Refund 106.20  (cash)"));
+}
+
 // Return / Refund only on a bill paid in full: never on an unpaid one, nor
 // on one paid in parts with a balance open, offered or called directly.
 TEST_F(ReturnsTest, OnlyABillPaidInFullOpensTheReturn)

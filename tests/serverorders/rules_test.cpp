@@ -789,3 +789,38 @@ TEST(UpdateOrder, TotalsOfTheLinesThatStay)
     for (const Tax &x : taxes) got << x.taxName.value_or("") + x.taxPer.value_or("") + QLatin1Char('=') + x.taxValue.value_or("");
     EXPECT_EQ(got, (QStringList{"CGST9=13.5", "VAT5=3.0", "VAT12=3"}));
 }
+
+// A reordered line keeps its discount in the terms the till bills it in now:
+// a line that says it was stated the other way is carried over at its rate.
+TEST_F(Reorder, ALineStatedUnderTheOtherDiscountRuleIsCarriedOverToTheTills)
+{
+    struct Flag {
+        explicit Flag(bool on) { KeyConst::saveVal("discount_price_without_tax", on); }
+        ~Flag() { KeyConst::saveVal("discount_price_without_tax", false); }
+    };
+    // A shirt of 118, 100 before tax, 10 % off.
+    struct Case {
+        const char *name;
+        bool tillWithoutTax;
+        const char *discount, *stated, *inCart;
+    };
+    const Case cases[] = {
+        {"stated with tax, the till's rule without", true, "11.80", "no", "10.00"},
+        {"stated without tax, the till's rule with", false, "10.00", "yes", "11.80"},
+        {"stated as the till states it", true, "10.00", "yes", "10.00"},
+        {"stored before lines said so", true, "11.80", nullptr, "11.80"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Flag flag(c.tillWithoutTax);
+        Json j = J(R"({"dishid":"5","dishname":"Shirt","quantity":"1","price":"118","priceperdish":"118",
+            "price_without_tax":"100","price_per_dish_without_tax":"100",
+            "taxes_data":[{"tax_per":"18","tax_value":"16.20"}],"status":"2","sold_by":"each"})");
+        j["discount"] = c.discount;
+        if (c.stated) j["discount_without_tax"] = c.stated;
+        const std::optional<DishOrderPojo> cart = serverorder::reorderLine(OrderDetailPojo::fromJson(j), 0, fmt, lookup);
+        ASSERT_TRUE(cart);
+        EXPECT_EQ(cart->totDiscount, QString::fromLatin1(c.inCart))
+            << "expected " << c.inCart << " off in the cart, got " << cart->totDiscount.value_or(QString()).toStdString();
+    }
+}

@@ -965,7 +965,10 @@ TEST_F(ServerOrdersTest, AStoreCreditThatFailsIsNotAnnouncedAsAdded)
     };
     const Case cases[] = {
         {"refused with a reason", Reply::json(J(R"({"success":0,"message":"Wallet not active"})")), "Wallet not active"},
-        {"an error page", Reply::html(404), "the request failed"},
+        // A page that is not the server's JSON does not say the credit was
+        // not added: it may have been.
+        {"an error page", Reply::html(404), "may have added it"},
+        {"a gateway's page", Reply::gatewayPage(502), "may have added it"},
         {"no answer", Reply::dropped(), "may have added it"},
     };
     server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));

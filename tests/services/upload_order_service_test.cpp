@@ -346,10 +346,10 @@ TEST_F(UploadOrderServiceTest, AnUnknownOutcomeIsSentAgainUnchanged)
         const char *name;
         Reply reply;
     };
-    const std::vector<Case> cases = {
-        {"dropped", Reply::dropped()},
-        {"held past the limit", Reply::stalled()},
-    };
+    // A gateway's page or an empty body is no more the server's answer
+    // than a dropped connection.
+    std::vector<Case> cases = {{"held past the limit", Reply::stalled()}};
+    for (const auto &[name, reply] : Reply::lostAnswers()) cases.push_back({name, reply});
     api::setOrderUploadTimeout(std::chrono::milliseconds(200));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +370,17 @@ TEST_F(UploadOrderServiceTest, AnUnknownOutcomeIsSentAgainUnchanged)
         EXPECT_EQ(sent[2].header("brand-id"), sent[0].header("brand-id"));
         EXPECT_EQ(stateOf(id), "yes");
     }
+    // Control: the server's acceptance after a notice its back end printed
+    // is read, and the order is not sent again.
+    DBOrder::deleteAll();
+    server.clearRequests();
+    const QString id = addRow(storedOrder("U3"));
+    server.queueReply("take_away_order_add", Reply::afterNotice({{"success", 1}, {"status", 200}}));
+    UploadOrderService s;
+    runPass(s);
+    EXPECT_EQ(stateOf(id), "yes");
+    runPass(s);
+    EXPECT_EQ(uploaded(), (std::vector<std::string>{"U3"}));
 }
 
 // Kill safety: a pass stopped between any two of its steps (as a killed

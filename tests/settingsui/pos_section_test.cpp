@@ -357,6 +357,41 @@ TEST_F(PosSectionTest, PortAndPinDialogs)
     EXPECT_EQ(labelText("lanPinText"), "Web KDS PIN: <b>••••</b>");
 }
 
+// A PIN anyone could guess is refused with the reason, and the PIN stored
+// before stays.
+TEST_F(PosSectionTest, ThePinDialogRefusesPinsAnyoneCouldGuess)
+{
+    store("type", "3");
+    ASSERT_NE(openPage(), nullptr);
+    KeyConst::saveString(QStringLiteral("web_kds_pin"), QStringLiteral("4321"));
+    const QString before = stored("web_kds_pin");
+    struct Case {
+        const char *pin;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"5827", "The built-in PIN is known to anyone: choose the shop's own."},
+        {"582", "The PIN needs at least four digits."},
+        {"1", "The PIN needs at least four digits."},
+        {"7777", "A PIN of one digit throughout is too easy to guess."},
+        {"000000", "A PIN of one digit throughout is too easy to guess."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pin);
+        feedback.events.clear();
+        DialogScript::push("CustomTextDialog", QVariant(QString::fromLatin1(c.pin)));
+        tap(named("lanPin"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{QString::fromLatin1(c.why)});
+        EXPECT_EQ(stored("web_kds_pin"), before);
+        EXPECT_FALSE(KeyConst::checkPin(QStringLiteral("web_kds_pin"), QString::fromLatin1(c.pin)));
+    }
+    // A PIN of the shop's own is taken.
+    DialogScript::push("CustomTextDialog", QVariant(QStringLiteral("5828")));
+    tap(named("lanPin"));
+    ASSERT_TRUE(testenv::waitUntil([] { return KeyConst::checkPin(QStringLiteral("web_kds_pin"), QStringLiteral("5828")); }));
+}
+
 TEST_F(PosSectionTest, ItemColumnSheetMarksTheCurrentCountAndStoresTheChoice)
 {
     store("menu_item_row", "5");

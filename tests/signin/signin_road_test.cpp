@@ -2,6 +2,7 @@
 // with real widgets: administrator sign-in, outlet list, outlet password,
 // dashboard, staff list, staff sign-in, download, home; and the device code.
 
+#include "apis/request_outcome.h"
 #include "signin_fixture.h"
 
 #include "database/db_waiter.h"
@@ -207,7 +208,9 @@ TEST_F(SignInRoad, FailedRepliesShowTheirMessageAndStay)
     const Case cases[] = {
         {"refused with message", Reply::json(Json{{"success", 0}, {"message", "Wrong password"}}), false, "Wrong password", false},
         {"refused silently", Reply::json(Json{{"success", 0}, {"message", ""}}), false, "", false},
-        {"server error", Reply::html(500), false, tr("api_catch_error_msg"), false},
+        {"server error", Reply::json(Json{{"success", 102}}, 500), false, tr("api_catch_error_msg"), false},
+        // An error page is not the server's answer: a sign-in is a POST that is not re-sent.
+        {"an error page", Reply::html(500), false, api::unknownOutcomeText(QString()), false},
         {"offline", Reply::json(Json{{"success", 1}}), true, "", true},
     };
     for (const Case &c : cases) {

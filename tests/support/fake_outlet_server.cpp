@@ -26,6 +26,7 @@ QByteArray reason(int status)
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
+    case 504: return "Gateway Time-out";
     default: return "Status";
     }
 }
@@ -106,6 +107,29 @@ FakeOutletServer::Reply FakeOutletServer::Reply::raw(QByteArray body, int status
 FakeOutletServer::Reply FakeOutletServer::Reply::html(int status, QByteArray page)
 {
     return raw(std::move(page), status, "text/html; charset=UTF-8");
+}
+
+FakeOutletServer::Reply FakeOutletServer::Reply::gatewayPage(int status)
+{
+    const QByteArray title = QByteArray::number(status) + ' ' + reason(status);
+    return html(status, "<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" + title
+                            + "</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n");
+}
+
+FakeOutletServer::Reply FakeOutletServer::Reply::afterNotice(const Json &v)
+{
+    return raw("<br />\n<b>Notice</b>:  Undefined index: {note} in <b>/var/www/api/dashboard.php</b> on line <b>42</b>"
+               "<br />\n"
+                   + QByteArray::fromStdString(v.dump()),
+               200, "text/html; charset=UTF-8");
+}
+
+std::vector<std::pair<const char *, FakeOutletServer::Reply>> FakeOutletServer::Reply::lostAnswers()
+{
+    return {{"dropped", dropped()},
+            {"502 page", gatewayPage(502)},
+            {"504 page", gatewayPage(504)},
+            {"empty body", raw("", 200)}};
 }
 
 FakeOutletServer::Reply FakeOutletServer::Reply::stalled()

@@ -39,6 +39,13 @@ public:
         static Reply json(const Json &v, int status = 200);
         static Reply raw(QByteArray body, int status = 200, QByteArray contentType = "application/json");
         static Reply html(int status, QByteArray page = "<html><body><h1>Not Found</h1></body></html>");
+        // A web front's own error page, as nginx writes it (502, 504).
+        static Reply gatewayPage(int status);
+        // The server's JSON after a notice its back end printed first.
+        static Reply afterNotice(const Json &v);
+        // Answers that are not the server's: a request that changes something
+        // may have been acted on. Named for test messages.
+        static std::vector<std::pair<const char *, Reply>> lostAnswers();
         static Reply stalled();
         static Reply dropped();
         Reply slow(int ms) const;

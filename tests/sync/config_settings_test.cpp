@@ -1,5 +1,8 @@
 #include "rules/config_settings.h"
+#include "apis/payment_api.h"
 #include "database/key_const.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
 #include "database/db_save_pref.h"
 #include "support/test_env.h"
 
@@ -111,4 +114,62 @@ TEST(ConfigSettings, ApplyKeepsEarlierValuesOfUnwrittenKeysAndReadsNullAsUnset)
     EXPECT_EQ(KeyConst::retriveString("updatetime"), "2020-01-01 00:00:00");
     EXPECT_EQ(KeyConst::retriveString("currency"), "USD");
     EXPECT_EQ(KeyConst::retriveString("restaurant_name"), KeyConst::defaultString("restaurant_name"));
+}
+
+// A terminal chosen from one outlet's list is not another's: outlet B signs
+// in with its own terminals, or outlet A takes one off its list, and the
+// card sale must not go to the terminal chosen before. The choice is dropped
+// (the settings ask for one again); a list that still holds it keeps it.
+TEST(ConfigSettings, AChosenTerminalTheNewListsDoNotHoldIsDropped)
+{
+    const QString paytmA = QStringLiteral("PT-A1");
+    const QString pineA = QStringLiteral(R"({"imei":"A-IMEI","merchant_store_pos_code":"A1"})");
+    const QString mosambeeA = QStringLiteral(R"({"username":"ms-a"})");
+    const struct {
+        const char *what;
+        Json paytm, pinelab, mosambee; // the lists downloaded now
+        const char *paytmKept, *pinelabKept, *mosambeeKept;
+    } cases[] = {
+        {"another outlet's lists", Json::array({"PT-B7"}), Json::array({{{"imei", "B-IMEI"}, {"merchant_store_pos_code", "B1"}}}),
+         Json::array({{{"username", "ms-b"}}}), "", "", ""},
+        {"the outlet's lists changed", Json::array({"PT-A2"}), Json::array(), Json(nullptr), "", "", ""},
+        {"lists that still hold them", Json::array({"PT-A2", "PT-A1"}),
+         Json::array({{{"imei", "A-IMEI"}, {"merchant_store_pos_code", "A1"}, {"name", "Front"}}}),
+         Json::array({{{"username", "ms-a"}}}), "PT-A1",
+         R"({"imei":"A-IMEI","merchant_store_pos_code":"A1","name":"Front"})", R"({"username":"ms-a"})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyConst::saveString("device_paytm", paytmA);
+        KeyConst::saveString("device_pinelab", pineA);
+        KeyConst::saveString("device_mosambee", mosambeeA);
+        Json reply = readJson("sync_data_full.json");
+        reply["edc_terminal_id"] = c.paytm;
+        reply["pinelabs_device_extra"] = c.pinelab;
+        reply["mosambee_devices"] = c.mosambee;
+        ConfigSettings::apply(ConfigSettings::writes(reply, false, "2026-01-01 00:00:00"), {});
+        EXPECT_EQ(KeyConst::retriveString("device_paytm"), QString::fromUtf8(c.paytmKept));
+        EXPECT_EQ(KeyConst::retriveString("device_pinelab"), QString::fromUtf8(c.pinelabKept));
+        EXPECT_EQ(KeyConst::retriveString("device_mosambee"), QString::fromUtf8(c.mosambeeKept));
+    }
+
+    // The card sale after outlet B's download names no terminal of A's.
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    KeyConst::saveString("device_paytm", paytmA);
+    KeyConst::saveString("device_pinelab", pineA);
+    Json reply = readJson("sync_data_full.json");
+    reply["edc_terminal_id"] = Json::array({"PT-B7"});
+    reply["pinelabs_device_extra"] = Json::array({{{"imei", "B-IMEI"}, {"merchant_store_pos_code", "B1"}}});
+    ConfigSettings::apply(ConfigSettings::writes(reply, false, "2026-01-01 00:00:00"), {});
+    testenv::run(orderAPI::paytmSaleRequest("A7", "1700000000000", "450.00", nullptr));
+    testenv::run(orderAPI::initTransPineLab("A7", "1700000000000", "450.00", "41", "1", nullptr));
+    const auto sale = server.requestsTo("sale_request_paytm");
+    const auto pine = server.requestsTo("init_txn_pine_labs");
+    ASSERT_EQ(sale.size(), 1u);
+    ASSERT_EQ(pine.size(), 1u);
+    EXPECT_NE(sale[0].field("terminal_id"), paytmA);
+    EXPECT_NE(pine[0].field("imei"), "A-IMEI");
 }

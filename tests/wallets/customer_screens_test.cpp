@@ -596,6 +596,28 @@ TEST_F(CustomerDetail, TheLedgerPdfIsFetchedFromTheOutletServerOnly)
     EXPECT_FALSE(QFile::exists(QDir(ledgerDownload::folder()).filePath("x.pdf")));
 }
 
+// A start date picked while the PDF is on its way: the file is named for the
+// range the PDF was asked for, not the picker's.
+TEST_F(CustomerDetail, TheLedgerPdfIsNamedForTheRangeItWasAskedFor)
+{
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n";
+    server.setReply("files/ledger-31.pdf", Reply::raw(pdf, 200, "application/pdf"));
+    server.setReply("get_ledger_pdf_by_customer", Reply::stalled());
+    CustomerDetailScreen *s = openWithLedger();
+    const size_t before = server.requests().size();
+    auto fetch = s->fetchLedgerPDF();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 1; }));
+    DialogScript::push("TrevkoDatePicker", QVariant(QDate(2024, 3, 10)));
+    testenv::run(s->selectDate(true));
+    ASSERT_EQ(s->startDate(), QDate(2024, 3, 10));
+    ASSERT_TRUE(server.release(int(before), Reply::json({{"success", 1},
+                                                         {"file_url", (server.baseUrl() + "files/ledger-31.pdf").toStdString()}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return launcher.sharedFiles.size() == 1; }));
+    EXPECT_EQ(launcher.sharedFiles.front().toStdString(),
+              QDir(ledgerDownload::folder()).filePath("ledger_31_20240301_20240331.pdf").toStdString());
+    ASSERT_TRUE(testenv::waitUntil([&] { return fetch.isReady(); }));
+}
+
 TEST_F(CustomerDetail, ALedgerFileAboveTheCapIsDropped)
 {
     server.setReply("files/big.pdf", Reply::raw(QByteArray(4096, 'x'), 200, "application/pdf"));

@@ -101,7 +101,7 @@ TEST_F(WalletBalance, TopUpSendsTheAmountAndAnswersTheResultMap)
                                                                           {"payment_mode", "3"}}));
     EXPECT_EQ(answerMap(), (Json{{"cust_name", "Ravi Kumar"}, {"cust_phno", "9000000010"}, {"card_no", ""},
                                  {"last_bal", ""}, {"add_bal", "25"}, {"payment_mode", "UPI"},
-                                 {"current_bal", "25.0"}, {"result", "added"}}));
+                                 {"current_bal", "25.0"}, {"current_bal_source", "last_read"}, {"result", "added"}}));
     EXPECT_TRUE(toastShown(tr("msg_wallet_bal_added")));
     EXPECT_TRUE(walletui::isAdded(DialogResult(std::any_cast<QVariant>(*result->value))));
 }
@@ -128,7 +128,7 @@ TEST_F(WalletBalance, SaveAndPrintSendsTheSlipToTheCashPrinter)
     const QByteArray slip = printer.bytesOf(0);
     EXPECT_TRUE(slip.startsWith(fromHex("1b 40"))) << hexBytes(slip.left(8));
     for (const char *text : {"Demo Mart", "Ravi Kumar", "9000000010", "Last balance", "100.00", "Add balance",
-                             "50.00", "Payment by", "Cash", "Current balance", "150.00"})
+                             "50.00", "Payment by", "Cash", "Current balance (as last read)", "150.00"})
         EXPECT_TRUE(slip.contains(text)) << text;
     // Opened from a wallet dialog: no card number, a "#" alone.
     EXPECT_TRUE(slip.contains("#"));
@@ -136,6 +136,33 @@ TEST_F(WalletBalance, SaveAndPrintSendsTheSlipToTheCashPrinter)
     EXPECT_EQ(slip.count(fromHex("1d 56")), 1); // one cut
     EXPECT_EQ(answerMap()["current_bal"], "150.0");
     EXPECT_EQ(answerMap()["result"], "added");
+}
+
+// Another till took 30 from the wallet after this screen read 100: the
+// server answers the top-up with the balance it now holds, and the slip
+// prints that, not the 150 the stale read would make.
+TEST_F(WalletBalance, TheSlipPrintsTheBalanceTheServerAnswers)
+{
+    TcpCapture printer;
+    PrinterInfo info;
+    info.papersize = QStringLiteral("80mm");
+    info.deviceType = QStringLiteral("1");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.port = QString::number(printer.port());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    KeyConst::saveVal("cashprinter", true);
+    server.setReply("add_wallet_balance", Reply::json({{"success", 1}, {"current_balance", "120"}}));
+    WalletBalanceScreen *s = open("add", std::nullopt, std::nullopt, QStringLiteral("100"));
+    keys(s, "50");
+    s->tapType(0);
+    click(s, "savePrint");
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }, 15000));
+    ASSERT_TRUE(printer.waitForClosed(1));
+    const QByteArray slip = printer.bytesOf(0);
+    EXPECT_TRUE(slip.contains("120.00")) << "expected the server's 120.00, got:\n" << slip.toStdString();
+    EXPECT_FALSE(slip.contains("150.00")) << "the stale 100 + 50 printed:\n" << slip.toStdString();
+    EXPECT_FALSE(slip.contains("as last read")) << slip.toStdString();
+    EXPECT_EQ(answerMap()["current_bal"], "120");
 }
 
 TEST_F(WalletBalance, TheFormStopsWhatWouldSendNothingSensible)
@@ -175,7 +202,8 @@ TEST_F(WalletBalance, TheFormStopsWhatWouldSendNothingSensible)
 
 TEST_F(WalletBalance, ClientCodesKeepTheScreenWithItsEntries)
 {
-    server.queueReply("add_wallet_balance", Reply::html(500));
+    // A failure code (an error page would leave the top-up not known).
+    server.queueReply("add_wallet_balance", Reply::json({{"success", 102}}));
     server.queueReply("add_wallet_balance", Reply::json({{"success", 0}, {"message", "Limit reached"}}));
     WalletBalanceScreen *s = open("add");
     keys(s, "40");

@@ -179,12 +179,42 @@ TEST(WalletTopUp, TheResultMapInSlipOrder)
         std::vector<std::string> keys;
         for (auto it = m.begin(); it != m.end(); ++it) keys.push_back(it.key());
         EXPECT_EQ(keys, (std::vector<std::string>{"cust_name", "cust_phno", "card_no", "last_bal", "add_bal",
-                                                  "payment_mode", "current_bal"}));
+                                                  "payment_mode", "current_bal", "current_bal_source"}));
+        EXPECT_EQ(m["current_bal_source"], "last_read");
         EXPECT_EQ(m["card_no"], k.cardNo.value_or("").toStdString());
         EXPECT_EQ(m["last_bal"], k.last.value_or("").toStdString());
         EXPECT_EQ(m["add_bal"], k.amount);
         EXPECT_EQ(m["payment_mode"], "UPI");
         EXPECT_EQ(m["current_bal"], k.current);
+    }
+}
+
+// The balance read when the screen opened may be stale: the new balance the
+// server's answer carries is the slip's; an answer without a readable one
+// leaves the balance as last read plus the amount, and says so.
+TEST(WalletTopUp, TheServersNewBalanceOverTheOneLastRead)
+{
+    CustomerPojo c;
+    c.name = QStringLiteral("Ravi Kumar");
+    struct Case {
+        const char *what;
+        Json answer;
+        const char *current, *source;
+    };
+    const Case cases[] = {
+        {"a new balance as text", Json{{"success", 1}, {"current_balance", "120.5"}}, "120.5", "server"},
+        {"a new balance as a number", Json{{"success", 1}, {"current_balance", 120.5}}, "120.5", "server"},
+        {"the ledger's name of it", Json{{"success", 1}, {"new_balance", "80"}}, "80", "server"},
+        {"none", Json{{"success", 1}}, "150.0", "last_read"},
+        {"no number", Json{{"success", 1}, {"current_balance", "n/a"}}, "150.0", "last_read"},
+        {"a null", Json{{"success", 1}, {"current_balance", nullptr}}, "150.0", "last_read"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const Json m = topUpResult(c, QStringLiteral("DM1001"), QStringLiteral("100"), "50", QStringLiteral("UPI"), k.answer);
+        EXPECT_EQ(m["last_bal"], "100");
+        EXPECT_EQ(m["current_bal"], k.current);
+        EXPECT_EQ(m["current_bal_source"], k.source);
     }
 }
 

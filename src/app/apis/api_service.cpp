@@ -510,6 +510,32 @@ bool hasHttpReply(QNetworkReply *reply)
     }
 }
 
+// The server's JSON in a reply body: the whole body, else the JSON that
+// starts a line after notices the back end printed first ("<b>Notice</b>:
+// ...<br />" then {"success":1}). Only the first such line is tried, so a
+// body is read at most twice.
+Json serverJson(const std::string &body)
+{
+    try {
+        return rec::parseBounded(body);
+    } catch (const Json::parse_error &) {
+        size_t line = body.find('\n');
+        while (line != std::string::npos) {
+            const size_t at = body.find_first_not_of(" \t\r\n", line);
+            if (at == std::string::npos) break;
+            if (body[at] == '{' || body[at] == '[') {
+                try {
+                    return rec::parseBounded(std::string_view(body).substr(at));
+                } catch (const Json::parse_error &) {
+                    break;
+                }
+            }
+            line = body.find('\n', at);
+        }
+        throw;
+    }
+}
+
 // The request form as traced: a blind close's expected cash hidden.
 FormFields tracedFields(const Outgoing &o)
 {
@@ -681,9 +707,9 @@ QCoro::Task<Json> perform(Outgoing o)
             if (neverSent(reply->error())) reached = false;
             throw std::runtime_error(ss(reply->errorString()));
         }
-        // The server answered: whatever its body, it said how the request
-        // went, and a body it cannot read is a failure it reported.
-        reached = false;
+        // A status came, but only the server's JSON says how the request went:
+        // a gateway's page (502, 504) or a body that cannot be read may stand
+        // for a request the back end is still acting on.
         if (o.status) *o.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray raw = reply->readAll();
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
@@ -713,8 +739,8 @@ QCoro::Task<Json> perform(Outgoing o)
         Json parsed;
         try {
             // The masker, the callers' copies and dumps recurse once per
-            // level: a reply nested past the cap is a failed request.
-            parsed = rec::parseBounded(body.toStdString());
+            // level: a reply nested past the cap is one that cannot be read.
+            parsed = serverJson(body.toStdString());
         } catch (const Json::parse_error &) {
             traceAfter(o, url, body, nullptr);
             throw;

@@ -5,7 +5,11 @@
 // throw: no network gives {"success":101} without sending anything, and any
 // failure (connection, time-out, unreadable file, a field that is not a
 // text, a body that is not JSON) gives {"success":102}. The HTTP status is
-// not looked at: an error page with a JSON body is returned as the reply.
+// not looked at: the server's JSON is its answer, whatever the status (a
+// body that holds it after notices the back end printed first is read). A
+// request that changes something and went out but got no such answer (no
+// answer at all, a gateway's page, an empty or unreadable body) ends in an
+// unknown outcome (apis/request_outcome.h).
 
 #include "model/record_rules.h"
 

@@ -6,8 +6,9 @@
 // onlyReads names) goes on the wire at most once per call, over a connection
 // of its own: Qt re-sends a POST whose connection closed before the answer,
 // and a server that acted on it and then lost the connection would act
-// twice. When such a request may have been read but no answer came (the
-// connection dropped or the time ran out before a status came back) the
+// twice. When such a request may have been read but the server's answer
+// did not come (the connection dropped, the time ran out, or what came back
+// is not the server's JSON: a gateway's 502 or 504 page, an empty body) the
 // outcome is unknown: the call gives unknownOutcome(), still a 102, and the
 // caller says so and checks before it lets anyone send again.
 

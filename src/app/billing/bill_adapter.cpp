@@ -1,7 +1,7 @@
 #include "billing/bill_adapter.h"
 #include "model/bounded_json.h"
 
-#include "database/db_queue.h"
+#include "model/discount_rule.h"
 #include "model/record_rules.h"
 #include "provider/outlet_decimals.h"
 
@@ -71,24 +71,25 @@ void BillAdapter::rebaseDiscount(DishOrderPojo &line, bool fromWithoutTax, bool 
     const double discount = Money::parse(line.totDiscount);
     if (discount == 0) return;
     const BillLine b = fromDish(line, toWithoutTax, false, true);
-    const double from = fromWithoutTax ? b.taxable : b.gross;
-    const double to = toWithoutTax ? b.taxable : b.gross;
+    // The price with tax a discount is stated on: a tax added on top is in it too.
+    const double withTax = b.taxIncluded ? b.gross : b.taxable * (1 + b.taxRate() / 100);
+    const double from = fromWithoutTax ? b.taxable : withTax;
+    const double to = toWithoutTax ? b.taxable : withTax;
     if (from == 0) return;
     line.totDiscount = money.fmt(discount * to / from);
-    // The per-unit amount the line editor shows follows its total.
-    if (filled(line.discount)) {
+    // The per-unit amounts the line editor and a bill discount given again
+    // read follow its total: the bill discount's share is part of it.
+    for (OptText *unitText : {&line.discount, &line.billDisc}) {
+        if (!filled(*unitText)) continue;
         bool ok = false;
-        const double unit = line.discount->trimmed().toDouble(&ok);
-        if (ok && unit != 0) line.discount = rec::numberText(unit * to / from);
+        const double unit = (*unitText)->trimmed().toDouble(&ok);
+        if (ok && unit != 0) *unitText = rec::numberText(unit * to / from);
     }
 }
 
 void BillAdapter::recallDiscount(DishOrderPojo &line, const Json &parked, bool nowWithoutTax, const Money &money)
 {
-    if (!parked.is_object()) return;
-    const auto it = parked.find(DBQueue::kDiscountRuleMember);
-    if (it == parked.end() || !it->is_boolean()) return;
-    rebaseDiscount(line, it->get<bool>(), nowWithoutTax, money);
+    if (const std::optional<bool> stated = discountRule::ofForm(parked)) rebaseDiscount(line, *stated, nowWithoutTax, money);
 }
 
 bool BillAdapter::taxIncluded(const std::vector<TaxData> &taxEntries)

@@ -191,12 +191,15 @@ std::vector<LocalOrderPojo> DBOrder::getOrders(int page)
     return out;
 }
 
+// With the range's rows, earlier rows that hold a part payment's time: a
+// part may have been paid in the range.
 std::vector<RowMap> DBOrder::deviceSummary(const QString &from, const QString &to)
 {
     SQLite::Database &db = LocalDatabase::db().database();
     sqldb::ReadTransaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
-        db, QStringLiteral("SELECT * FROM tblorder WHERE DATETIME(ordertime) BETWEEN DATETIME(?) AND DATETIME(?) ORDER BY id"),
+        db, QStringLiteral("SELECT * FROM tblorder WHERE DATETIME(ordertime) BETWEEN DATETIME(?1) AND DATETIME(?2)"
+                           " OR (DATETIME(ordertime) < DATETIME(?1) AND instr(orderdata, 'paid_at') > 0) ORDER BY id"),
         {from, to});
     tx.commit();
     return rows;

@@ -10,6 +10,7 @@
 // handed out raw. Every operation runs in a
 // transaction of its own and throws on failure.
 
+#include "model/discount_rule.h"
 #include "model/record_rules.h"
 #include "model/row.h"
 
@@ -23,7 +24,7 @@ class DBQueue {
 public:
     // Member of a parked line: true when its discount was figured on the
     // price without tax (discount_price_without_tax at parking).
-    static constexpr const char *kDiscountRuleMember = "discountWithoutTax";
+    static constexpr const char *kDiscountRuleMember = discountRule::kFormMember;
     // Member of a parked line: the estimate its cart was converted from, so
     // the cart brought back is still that estimate's sale.
     static constexpr const char *kEstimateMember = "convertedEstimate";

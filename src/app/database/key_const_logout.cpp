@@ -74,8 +74,9 @@ void KeyConst::logoutOutlet()
     texts({"foc_dt", "advance_order", "max_date"});
     switches({"default_dinein"}, false);
     texts({"reseller_id", "last_quick_order", "foodcourt_id", "foodcourt_uniq_id", "business_id"});
-    // The last sale's customer is that outlet's.
-    texts({"last_custno"});
+    // The last sale's customer is that outlet's, and so is the dial code its
+    // receipts and messages go out with: the next outlet chooses its own.
+    texts({"last_custno", "countrycode"});
     closeDisplays();
     DBQueue::deleteAll();
     DBWaiter::deleteAll();

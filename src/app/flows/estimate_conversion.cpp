@@ -1,12 +1,17 @@
 #include "flows/estimate_conversion.h"
 
 #include "apis/api_response.h"
+#include "billing/bill_adapter.h"
 #include "database/db_dishes.h"
 #include "database/db_estimate_order_detail.h"
+#include "flows/item_punch_helper.h"
 #include "flows/offer_engine.h"
 #include "flows/sale_router.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
+#include "model/bounded_json.h"
+#include "model/discount_rule.h"
+#include "provider/outlet_decimals.h"
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
@@ -24,6 +29,9 @@ namespace estimateConversion {
 namespace {
 
 bool blank(const OptText &t) { return !t || t->isEmpty(); }
+
+// The member of a line form naming the price column, as a parked line names it.
+constexpr char kPriceTagMember[] = "priceTag";
 
 std::optional<double> number(const OptText &t)
 {
@@ -64,7 +72,8 @@ QString unitPrice(const OptText &linePrice, const OptText &qty)
 
 DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
 {
-    if (std::optional<DishOrderPojo> kept = savedLine(line.offerLine)) return *kept;
+    if (std::optional<DishOrderPojo> kept = savedLine(line.offerLine, ItemPunchHelper::discountPriceWithoutTax()))
+        return *kept;
     const double q = divisor(line.quantity);
     const bool byWeight = weighed(line);
 
@@ -174,10 +183,13 @@ std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, 
     return out;
 }
 
-std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free)
+std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free, bool discountWithoutTax,
+                                     const QString &priceTag)
 {
     Json o = Json::object();
     o["line"] = line.toJson();
+    o[discountRule::kFormMember] = discountWithoutTax;
+    if (!priceTag.isEmpty()) o[kPriceTagMember] = priceTag.toStdString();
     o["key"] = line.bogoId.value_or(QString()).toStdString();
     o["added_at"] = line.addedAt.value_or(QString()).toStdString();
     o["offer"] = line.offer.value_or(QString()).toStdString();
@@ -188,7 +200,7 @@ std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free)
     return QString::fromStdString(o.dump());
 }
 
-std::optional<DishOrderPojo> savedLine(const OptText &form)
+std::optional<DishOrderPojo> savedLine(const OptText &form, bool nowWithoutTax)
 {
     if (blank(form)) return std::nullopt;
     try {
@@ -196,10 +208,20 @@ std::optional<DishOrderPojo> savedLine(const OptText &form)
         if (!o.is_object() || !o.contains("line") || !o["line"].is_object()) return std::nullopt;
         DishOrderPojo l = DishOrderPojo::fromJson(o["line"]);
         l.isnew = true;
+        // Quoted under the other rule: the same discount, stated in this one.
+        BillAdapter::recallDiscount(l, o, nowWithoutTax, Money(outletAmountDecimals()));
         return l;
     } catch (const std::exception &) {
         return std::nullopt; // rebuilt from the stored columns instead
     }
+}
+
+QString priceTagOf(const OptText &form)
+{
+    if (blank(form)) return QString();
+    const Json o = rec::parseBoundedOrDiscarded(form->toStdString());
+    if (!o.is_object() || !o.contains(kPriceTagMember) || !o[kPriceTagMember].is_string()) return QString();
+    return QString::fromStdString(o[kPriceTagMember].get<std::string>());
 }
 
 bool restoreOfferLine(DishOrderPojo &line, const OptText &form)
@@ -237,6 +259,11 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
     }
     const std::vector<OrderDetailPojo> lines = DbEstimateOrderDetail::getItemsByOrder(estimateId);
     if (lines.empty()) co_return Outcome::NoLines;
+    // The cart it would replace is a sale the master may have stored.
+    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+        ApiResponse().showMsg(context, why);
+        co_return Outcome::Declined;
+    }
 
     if (OfferHelper::cartHoldsLines()) {
         bool yes = false;
@@ -279,6 +306,12 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
         const qlonglong id = l.dishid.value_or(QString()).toLongLong(&ok);
         AppConst::selidlist.push_back(ok ? id : 0);
         AppConst::dishorederlist.push_back(std::move(l));
+    }
+    // Later taps charge the price column the estimate was quoted in.
+    const QString tag = lines.empty() ? QString() : priceTagOf(lines.front().offerLine);
+    if (PlaceOrderFields::knownPriceTag(tag) && tag != link->activePriceTag) {
+        link->activePriceTag = tag;
+        link->refreshDishList();
     }
     SaleRouter::convertingEstimateId = estimateId;
     if (PlaceOrderProvider *p = PlaceOrderProvider::current()) p->setEstimateOrder(false);

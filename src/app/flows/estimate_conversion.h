@@ -30,17 +30,25 @@ QString unitPrice(const OptText &linePrice, const OptText &qty);
 // estimate kept it (savedLine); otherwise rebuilt, with the catalogue item
 // (looked up by id) giving category, taxes, mrp and saving, units and
 // modifiers; an item no longer in the catalogue gives a line without them. `context` is the
-// screen the lookup is made for.
+// screen the lookup is made for. A kept line's discounts come over to the
+// till's discount rule now.
 DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context = nullptr);
 std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, const QWidget *context = nullptr);
 
 // An estimate keeps each cart line as it was quoted: the line's saved form
-// (batch, typed name, tax-free price, discounts) and, for a line of an offer,
-// its key and when it was added, or for an offer's own line (free) the offer
-// it came from too, as JSON text. The estimate's sale road writes it per line.
-std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free);
-// The cart line kept in that form; none for a form written without it.
-std::optional<DishOrderPojo> savedLine(const OptText &form);
+// (batch, typed name, tax-free price, discounts), the discount rule its
+// discounts are stated in and the price column it was rung up in, and, for a
+// line of an offer, its key and when it was added, or for an offer's own line
+// (free) the offer it came from too, as JSON text. The estimate's sale road
+// writes it per line.
+std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free, bool discountWithoutTax,
+                                     const QString &priceTag);
+// The cart line kept in that form, its discounts carried over to the rule
+// `nowWithoutTax` from the one it was quoted under; none for a form written
+// without it.
+std::optional<DishOrderPojo> savedLine(const OptText &form, bool nowWithoutTax);
+// The price column a form says its line was rung up in; "" for none.
+QString priceTagOf(const OptText &form);
 // Gives a converted line back what offerLineForm kept; true when it is an
 // offer's own line, which goes into OfferHelper's lines, not the cart.
 bool restoreOfferLine(DishOrderPojo &line, const OptText &form);

@@ -8,6 +8,7 @@
 #include "database/db_order.h"
 #include "database/local_database.h"
 #include "model/order_records.h"
+#include "provider/place_order_link.h"
 #include "rules/pay_mode_rules.h"
 #include "ui/common/unanswered_send.h"
 
@@ -163,4 +164,9 @@ int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &ord
         KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
     }
     return id;
+}
+
+QString SaleRouter::unsettledHandOver()
+{
+    return unsettledNotice(*PlaceOrderGlobals::currentSale());
 }

@@ -105,6 +105,10 @@ public:
     static inline const QString kUnsettledOtherWayMsg = QStringLiteral(
         "The last try of this sale (%1) got no answer and may be saved. Pay it again the same way to settle it "
         "first.");
+    // Why the billing screen's sale may not be dropped now (its cart
+    // cleared, its cashier signed out): its hand-over to the LAN master went
+    // out unanswered and may be stored there; "" when nothing holds it.
+    static QString unsettledHandOver();
     static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 

@@ -656,7 +656,8 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     // An estimate keeps which lines were an offer's, to come back as they were.
     if (req.estimateMode && built.order && built.order->size() == lines.size())
         for (size_t i = 0; i < lines.size(); ++i)
-            (*built.order)[i].offerLine = estimateConversion::offerLineForm(lines[i], i >= firstOffer && i < offerEnd);
+            (*built.order)[i].offerLine = estimateConversion::offerLineForm(lines[i], i >= firstOffer && i < offerEnd,
+                                                                            in.discountWithoutTax, in.activePriceTag);
     auto rec = std::make_shared<SendOrderPojo>(std::move(built));
 
     // 15. The customer's balance after this order (own loyalty programme).

@@ -7,6 +7,7 @@
 #include "apis/screen_feedback.h"
 #include "apis/waiter_api.h"
 #include "database/key_const.h"
+#include "flows/sale_router.h"
 #include "model/record_rules.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
@@ -59,10 +60,21 @@ QCoro::Task<Json> serverLogout(QPointer<QWidget> ctx)
 } // namespace
 
 namespace {
+// A sale handed to the LAN master and never answered may be stored there:
+// its cashier stays signed in until it is settled, and is told why.
+bool unsettledSaleKeepsTheCashier(QWidget *ctx)
+{
+    const QString why = SaleRouter::unsettledHandOver();
+    if (why.isEmpty()) return false;
+    ApiResponse().showMsg(ctx, why);
+    return true;
+}
+
 // The user is gone on the server: the till signs them out whatever the
 // server's sign-out answers, and says so when that did not succeed.
 QCoro::Task<void> signOutGoneUser(QPointer<QWidget> ctx, bool deviceCode)
 {
+    if (unsettledSaleKeepsTheCashier(ctx)) co_return;
     const Json reply = co_await serverLogout(ctx);
     KeyConst::logoutWaiter();
     openOnly(WaiterHelper::routeAfterLogout(deviceCode));
@@ -76,6 +88,7 @@ QCoro::Task<void> signOutGoneUser(QPointer<QWidget> ctx, bool deviceCode)
 QCoro::Task<void> WaiterHelper::logout(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
+    if (unsettledSaleKeepsTheCashier(context)) co_return;
     const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
     const Json reply = co_await serverLogout(ctx);
     if (!isSuccessOne(reply)) co_return;
@@ -86,6 +99,7 @@ QCoro::Task<void> WaiterHelper::logout(QWidget *context)
 QCoro::Task<void> WaiterHelper::logoutOrLocally(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
+    if (unsettledSaleKeepsTheCashier(context)) co_return;
     const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
     const Json reply = co_await serverLogout(ctx);
     const auto code = api::successCode(reply);
@@ -96,7 +110,7 @@ QCoro::Task<void> WaiterHelper::logoutOrLocally(QWidget *context)
 
 void WaiterHelper::logoutLocally(QWidget *context)
 {
-    Q_UNUSED(context);
+    if (unsettledSaleKeepsTheCashier(context)) return;
     const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
     KeyConst::logoutWaiter();
     openOnly(routeAfterLogout(deviceCode));

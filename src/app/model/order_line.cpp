@@ -1,5 +1,7 @@
 #include "model/order_line.h"
 
+#include "model/discount_rule.h"
+
 namespace {
 
 bool filled(const OptText &v) { return v && !v->isEmpty(); }
@@ -40,6 +42,7 @@ Order Order::fromJson(const Json &o)
     l.status = rec::text(o, "status");
     l.salePrice = rec::text(o, "sale_price");
     l.salePriceWithoutTax = rec::text(o, "sale_price_without_tax");
+    l.discountWithoutTax = rec::textFormIfPresent(o, discountRule::kLineMember);
     l.secondDishName = rec::text(o, "second_dish_name");
     l.batchId = rec::text(o, "batch_id");
     l.mrp = rec::textFormIfPresent(o, "mrp");
@@ -54,6 +57,7 @@ Json Order::toJson() const
 {
     Json o = Json::object();
     if (filled(discount)) o["discount"] = rec::j(discount);
+    if (filled(discount) && filled(discountWithoutTax)) o[discountRule::kLineMember] = rec::j(discountWithoutTax);
     o["dish_comment"] = rec::j(dishComment);
     o["dishid"] = rec::j(dishid);
     if (filled(dishnm)) o["dishname"] = rec::j(dishnm);

@@ -46,6 +46,9 @@ struct Order {
     OptText cuisinenm;
     OptText salePrice;
     OptText salePriceWithoutTax;
+    // The rule `discount` is stated in ("yes": without tax), written with a
+    // discount (discountRule::kLineMember).
+    OptText discountWithoutTax;
     std::optional<std::vector<ComboItem>> comboItem; // for printing; never written
     // An estimate's cart line as quoted, with its offer key, and for a free
     // line the offer it came from (estimateConversion::offerLineForm).

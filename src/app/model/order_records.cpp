@@ -1,5 +1,7 @@
 #include "model/order_records.h"
 
+#include "model/discount_rule.h"
+
 namespace {
 
 // Text from the first of two members that the object has.
@@ -59,6 +61,7 @@ OrderDetailPojo OrderDetailPojo::fromJson(const Json &o)
     d.tip = rec::text(o, "tip");
     d.mrp = rec::textFormIfPresent(o, "mrp");
     d.savingAmt = rec::textFormIfPresent(o, "saving_amt");
+    d.discountWithoutTax = rec::textFormIfPresent(o, discountRule::kLineMember);
     (void)rec::text(o, "user_id");
     (void)rec::text(o, "user_name");
     (void)rec::text(o, "color_code");
@@ -94,6 +97,7 @@ OrderDetailPojo OrderDetailPojo::fromLocalJson(const Json &o)
     d.unitId = rec::text(o, "unit_id");
     d.weight = rec::text(o, "weight");
     d.discount = rec::text(o, "discount");
+    d.discountWithoutTax = rec::textFormIfPresent(o, discountRule::kLineMember);
     d.hsnNo = rec::text(o, "hsn_no");
     if (const OptText combo = rec::text(o, "combo"); combo && !combo->isEmpty()) d.comboFlag = QStringLiteral("true");
     d.tip = rec::text(o, "tip");
@@ -134,6 +138,7 @@ Json OrderDetailPojo::toJson() const
     if (tip) o["tip"] = rec::j(tip);
     if (mrp && !mrp->isEmpty()) o["mrp"] = rec::j(mrp);
     if (savingAmt && !savingAmt->isEmpty()) o["saving_amt"] = rec::j(savingAmt);
+    if (discountWithoutTax && !discountWithoutTax->isEmpty()) o[discountRule::kLineMember] = rec::j(discountWithoutTax);
     return o;
 }
 

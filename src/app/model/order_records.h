@@ -51,6 +51,8 @@ struct OrderDetailPojo {
     OptText savingAmt;
     // A stored estimate line's offer form (Order::offerLine).
     OptText offerLine;
+    // The rule `discount` is stated in, when the line carries it (Order::discountWithoutTax).
+    OptText discountWithoutTax;
 
     static OrderDetailPojo fromJson(const Json &o);
     // A stored line, as Order::toJson wrote it.

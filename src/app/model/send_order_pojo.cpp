@@ -369,6 +369,7 @@ SendOrderPojo SendOrderPojo::fromOrderJson(const Order_DetailPojo &d)
         o.weight = l.weight;
         o.offerId = l.offerId;
         o.discount = l.discount;
+        o.discountWithoutTax = l.discountWithoutTax;
         o.taxesData = l.taxesData;
         o.cuisineid = l.cusineid;
         o.cuisinenm = l.cusinenm;

@@ -230,6 +230,41 @@ QByteArray EscPosBuilder::row(const std::vector<PosColumn> &cols)
         int cap = c / std::max(1, cols[i].styles.width);
         pieces.push_back(wrapCell(cleanText(cols[i].text), cap));
     }
+    // Two cells never run together: where one cell's text can end at its
+    // right edge and the next one's start at its left edge, a blank is kept
+    // between them, taken from the label on the left when it wraps at a word,
+    // else from the cell on the right.
+    auto capOf = [&](size_t i) { return cells[i] / std::max(1, cols[i].styles.width); };
+    auto reachesRight = [&](size_t i) {
+        for (const QString &p : pieces[i])
+            if (!p.isEmpty() && (cols[i].styles.align == PosAlign::right || p.size() >= capOf(i))) return true;
+        return false;
+    };
+    auto reachesLeft = [&](size_t i) {
+        for (const QString &p : pieces[i])
+            if (!p.isEmpty() && (cols[i].styles.align == PosAlign::left || p.size() >= capOf(i))) return true;
+        return false;
+    };
+    bool cut = false; // a word wider than its cell: the cell cannot hold it whole
+    for (size_t i = 1; i < cols.size(); ++i) {
+        if (!reachesRight(i - 1) || !reachesLeft(i)) continue;
+        const bool wrapsAtAWord = cleanText(cols[i - 1].text).trimmed().contains(QLatin1Char(' '));
+        const size_t narrowed = cols[i - 1].styles.align == PosAlign::left && wrapsAtAWord ? i - 1 : i;
+        const int cap = capOf(narrowed) - 1;
+        pieces[narrowed] = wrapCell(cleanText(cols[narrowed].text), cap);
+        if (narrowed == i && cols[i].styles.align != PosAlign::right)
+            for (QString &p : pieces[i]) p.prepend(QLatin1Char(' '));
+    }
+    for (size_t i = 1; i < cols.size(); ++i)
+        for (const QString &word : cleanText(cols[i].text).split(QLatin1Char(' ')))
+            if (word.size() > capOf(i) - (reachesRight(i - 1) ? 1 : 0) && !cleanText(cols[i - 1].text).isEmpty()) cut = true;
+    if (cut) {
+        // A row that cannot fit: each cell on a line of its own, whole.
+        QByteArray b;
+        for (const PosColumn &c : cols)
+            if (!cleanText(c.text).isEmpty()) b += row({PosColumn{c.text, 12, c.styles}});
+        return b;
+    }
     size_t lines = 1;
     for (auto &p : pieces) lines = std::max<size_t>(lines, p.size());
 

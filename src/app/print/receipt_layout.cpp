@@ -287,21 +287,25 @@ QImage ReceiptLayout::columnsToReceiptImage(const QStringList &texts, const std:
 {
     const int start = m_cfg.is58mm() ? 26 : isbig ? 32 : 28;
     const int floor = 22;
+    // Each cell keeps its text this far inside its edges, so two cells whose
+    // texts fill them still stand a blank's width apart.
+    constexpr int inset = 4;
     std::vector<int> widths;
     std::vector<Block> blocks;
     double tallest = 0;
     for (int i = 0; i < texts.size(); ++i) {
         const int cw = percents[size_t(i)] * width / 100;
         widths.push_back(cw);
+        const int room = std::max(1, cw - 2 * inset);
         const QString &t = texts[i];
         int size = start;
         QFont font = makeFont(QStringLiteral("NotoSans"), size, bold ? 700 : 500);
         while (size >= floor) {
-            if (singleLineWidth(t, font) <= cw) break;
+            if (singleLineWidth(t, font) <= room) break;
             --size;
             font = makeFont(QStringLiteral("NotoSans"), std::max(1, size), std::nullopt);
         }
-        blocks.push_back(layOut(t, font, std::max(1, cw), aligns[size_t(i)], false));
+        blocks.push_back(layOut(t, font, room, aligns[size_t(i)], false));
         tallest = std::max(tallest, std::ceil(blocks.back().height));
     }
     QImage canvas(width, std::max(1, int(tallest) - 2), QImage::Format_ARGB32);
@@ -315,8 +319,8 @@ QImage ReceiptLayout::columnsToReceiptImage(const QStringList &texts, const std:
             if (cw > 0) {
                 const double tw = blocks[i].width;
                 const double x = aligns[i] == PosAlign::center ? (cw - tw) / 2
-                                 : aligns[i] == PosAlign::right ? cw - tw - 2
-                                                                : 2;
+                                 : aligns[i] == PosAlign::right ? cw - tw - inset
+                                                                : inset;
                 p.save();
                 p.setClipRect(QRect(offset, 0, cw, canvas.height()));
                 blocks[i].layout->draw(&p, QPointF(offset + x, 0));

@@ -190,7 +190,10 @@ QCoro::Task<void> printWallet(OtherPrintReceipt &request, PrintJob &job)
     f.twoColumn(pr("last_balance"), f.amount(text(d, "last_bal")));
     f.twoColumn(pr("add_balance"), f.amount(text(d, "add_bal")));
     f.twoColumn(pr("payment_by"), text(d, "payment_mode"));
-    f.twoColumn(pr("current_balance"), f.amount(text(d, "current_bal")));
+    // Not the server's figure: the balance read before plus the top-up.
+    const bool asRead = slipdata::textOr(d, "current_bal_source", QString()) == QLatin1String("last_read");
+    f.twoColumn(pr("current_balance") + (asRead ? QStringLiteral(" (as last read)") : QString()),
+                f.amount(text(d, "current_bal")));
     f.divider();
     f.closing(Table::print);
 }

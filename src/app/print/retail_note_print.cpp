@@ -87,9 +87,15 @@ QByteArray opBytes(EscPosBuilder &b, const RetailNotePrint::Op &op)
         const QString left = thermalText(op.text);
         const QString right = op.columns.empty() ? QString() : thermalText(op.columns.front().text);
         const int cap = b.charsPerLine() / std::max(1, op.styles.width);
-        const int gap = std::max(1, cap - int(left.size()) - int(right.size()));
         PosStyles s = op.styles;
         s.align = PosAlign::left;
+        // Too long for one line with a blank between: the amount on a line of
+        // its own, at the right, rather than wrapped by the printer.
+        if (!left.isEmpty() && int(left.size()) + 1 + int(right.size()) > cap) {
+            const int pad = std::max(0, cap - int(right.size()));
+            return b.text(left, s) + b.text(QString(pad, QLatin1Char(' ')) + right, s);
+        }
+        const int gap = std::max(1, cap - int(left.size()) - int(right.size()));
         return b.text(left + QString(gap, QLatin1Char(' ')) + right, s);
     }
     case T::divider: return b.text(QString(b.charsPerLine(), QLatin1Char('-')));

@@ -1,6 +1,7 @@
 #include "rules/bill_counter_payment.h"
 
 #include "billing/bill_adapter.h"
+#include "model/discount_rule.h"
 #include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
 #include "rules/entry_rules.h"
@@ -55,8 +56,9 @@ BillCounterPayment::BillCounterPayment(Order_DetailPojo order, Settings settings
     if (m_order.orderDetails)
         for (const OrderDetailPojo &line : *m_order.orderDetails)
             if (!takenOut(line)) {
-                const double pay = SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
-                                                      line.priceWithoutTax, line.taxesData);
+                const bool stated = discountRule::lineReadBy(line.discountWithoutTax, m_settings.discountWithoutTax);
+                const double pay =
+                    SavedLine::payable(stated, line.discount, line.price, line.priceWithoutTax, line.taxesData);
                 m_goods += m_settings.discountWithoutTax ? SavedLine::toBillLine(line.taxesData, pay).taxable : pay;
             }
     m_goods = m_calc.money().r(m_goods);
@@ -92,8 +94,8 @@ void BillCounterPayment::setDiscount()
     if (m_order.orderDetails)
         for (const OrderDetailPojo &line : *m_order.orderDetails) {
             if (takenOut(line)) continue;
-            const double pay = SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
-                                                  line.priceWithoutTax, line.taxesData);
+            const bool stated = discountRule::lineReadBy(line.discountWithoutTax, m_settings.discountWithoutTax);
+            const double pay = SavedLine::payable(stated, line.discount, line.price, line.priceWithoutTax, line.taxesData);
             BillLine b = SavedLine::toBillLine(line.taxesData, pay);
             taxableSum += b.taxable;
             lines.push_back(std::move(b));

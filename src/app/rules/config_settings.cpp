@@ -4,6 +4,7 @@
 #include "database/db_cust_fields.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
+#include "rules/settings_page.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void ConfigSettings::apply(const std::vector<Write> &writes, const QStringList &
     sqldb::Transaction tx(db);
     for (const Write &w : writes)
         if (!skip.contains(w.first)) KeyConst::saveString(w.first, w.second);
+    // A terminal chosen from the last list may not be this outlet's now.
+    settingspage::dropUnlistedTerminals();
     tx.commit();
 }
 

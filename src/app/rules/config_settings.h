@@ -20,7 +20,8 @@ public:
     // as `updatetime`.
     static std::vector<Write> writes(const Json &reply, bool fromHome, const QString &now);
 
-    // Stores the writes in one transaction, skipping the keys in `skip`.
+    // Stores the writes in one transaction, skipping the keys in `skip`, and
+    // drops a chosen terminal the lists stored now do not hold.
     static void apply(const std::vector<Write> &writes, const QStringList &skip = {});
 
     // The custom customer fields of the reply, replacing the stored ones.

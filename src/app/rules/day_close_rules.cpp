@@ -368,12 +368,26 @@ Json listOf(const Json &o, const char *key)
 
 DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outletId, const QString &outletUniqueId,
                             const dayBalance::Translate &tr, SummaryLines::NameOf paymentName,
-                            SummaryLines::NameOf itemName)
+                            SummaryLines::NameOf itemName, const std::optional<std::pair<QString, QString>> &range)
 {
     SummaryLines lines(paymentName, std::move(itemName));
-    std::vector<Json> orders;
+    const auto inRange = [&range](const QString &at) {
+        if (!range) return true;
+        const QString f = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        // A time as text, or as milliseconds since 1970 (as some rows store it).
+        bool ms = false;
+        const qint64 msecs = at.trimmed().toLongLong(&ms);
+        QString text = at.trimmed().left(19);
+        text.replace(QLatin1Char('T'), QLatin1Char(' '));
+        const QDateTime t = ms ? QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime() : QDateTime::fromString(text, f);
+        return t.isValid() && t >= QDateTime::fromString(range->first, f) && t <= QDateTime::fromString(range->second, f);
+    };
+    // The orders of the range, and the part payments of earlier orders paid in it.
+    std::vector<std::pair<Json, QString>> orders, laterParts;
     int cancelled = 0;
     for (const RowMap &r : rows) {
+        const QString orderTime =
+            r.contains(QStringLiteral("ordertime")) ? rec::valueTextForm(r.get(QStringLiteral("ordertime"))) : QString();
         const Json o = rec::parseBoundedOrDiscarded(rec::valueTextForm(r.get(QStringLiteral("orderdata"))).toStdString());
         if (!o.is_object()) {
             qWarning().noquote() << "device summary: an outbox row is not an order";
@@ -384,27 +398,36 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
         // uploads it), but it belongs to that counter's drawer.
         if (o.contains(LanSaleRows::kUidMember)) continue;
         const QString status = o.contains("order_status") ? member(o, "order_status") : QStringLiteral("3");
+        const bool ofRange = inRange(orderTime);
         if (status == QLatin1String("4")) {
-            ++cancelled;
+            if (ofRange) ++cancelled;
             continue;
         }
-        orders.push_back(o);
+        if (ofRange) orders.emplace_back(o, orderTime);
+        else if (member(o, "pay_mode") == QLatin1String("-2")) laterParts.emplace_back(o, orderTime);
     }
+    // A part counts on the day it was paid; one without that time on the order's.
+    const auto partsPaidInRange = [&](const Json &o, const QString &orderTime) {
+        double value = 0;
+        for (const Json &part : listOf(o, "part_payment_amt")) {
+            const QString paidAt = member(part, "paid_at");
+            if (!inRange(paidAt.trimmed().isEmpty() ? orderTime : paidAt)) continue;
+            const QString amount = member(part, "amount");
+            value += readNumber(amount);
+            lines.checkParam(payLine(member(part, "payment_mode"), member(part, "payment_mode_text"), amount));
+        }
+        return value;
+    };
     lines.checkParam(payLine(QString::fromLatin1(kTotalSalesKey), tr("total_sales"), QString::number(orders.size())));
     if (cancelled > 0)
         lines.checkParam(payLine(QString::fromLatin1(kCancelledKey), tr("cancelled_orders"), QString::number(cancelled)));
     double total = 0;
-    for (const Json &o : orders) {
+    for (const auto &[o, orderTime] : orders) {
         const QString mode = member(o, "pay_mode");
         double value = readNumber(member(o, "grand_total"));
         if (mode == QLatin1String("-2")) {
-            // Every part was taken: each under its own mode, all in the total.
-            value = 0;
-            for (const Json &part : listOf(o, "part_payment_amt")) {
-                const QString amount = member(part, "amount");
-                value += readNumber(amount);
-                lines.checkParam(payLine(member(part, "payment_mode"), member(part, "payment_mode_text"), amount));
-            }
+            // Each part under its own mode, in the total of the day it was paid.
+            value = partsPaidInRange(o, orderTime);
         } else if (mode == QLatin1String("0")) {
             for (const Json &part : listOf(o, "split_data")) {
                 qDebug().noquote() << "split part:" << qs(part.dump());
@@ -421,13 +444,19 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
             item.itemId = member(l, "dishid");
             item.quantity = member(l, "quantity");
             item.price = member(l, "price");
+            // What the line was sold for: its sold figure, which needs no
+            // discount rule to read; a line stored without one, as before.
             const QString discount = member(l, "discount");
-            if (!discount.isEmpty())
+            const QString sold = member(l, "sale_price");
+            if (!discount.isEmpty() && !sold.isEmpty())
+                item.price = rec::numberText(readNumber(sold));
+            else if (!discount.isEmpty())
                 item.price = rec::numberText(readNumber(member(l, "price")) - readNumber(discount));
             lines.checkItem(std::move(item));
         }
         total += value;
     }
+    for (const auto &[o, orderTime] : laterParts) total += partsPaidInRange(o, orderTime);
     lines.checkParam(payLine(QString::fromLatin1(kTotalAmountKey), tr("total_sales_amount"), rec::numberText(total)));
     return {lines.payments(), lines.items()};
 }

@@ -138,15 +138,20 @@ private:
 // The device summary of the outbox rows of a range. Orders of another
 // outlet add nothing, to the order count neither; cancelled orders are not
 // sales: they stand in a line of their own and add nothing else. Every part
-// of a part payment counts. Quantities of an item add up as numbers (weighed
-// lines of 0.5 and 0.75 give 1.25).
+// of a part payment counts on the day it was paid: with `range` (the bounds
+// "yyyy-MM-dd HH:mm:ss"), an order counts, with its items and its other
+// payments, when its "ordertime" lies in it, and each part when its
+// "paid_at" (else the order's time) does, whatever day the order was made.
+// Without a range every row counts. Quantities of an item add up as numbers
+// (weighed lines of 0.5 and 0.75 give 1.25).
 struct DeviceSummary {
     std::vector<PayModeSale> payments;
     std::vector<RItemSalePojo> items;
 };
 DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outletId, const QString &outletUniqueId,
                             const dayBalance::Translate &tr, SummaryLines::NameOf paymentName,
-                            SummaryLines::NameOf itemName);
+                            SummaryLines::NameOf itemName,
+                            const std::optional<std::pair<QString, QString>> &range = std::nullopt);
 
 // The estimate summary of the estimates found and their summed lines.
 struct EstimateSummary {

@@ -96,6 +96,20 @@ void logToken(const TokenMap &m)
                       << "display_token:" << m.value("display_token");
 }
 
+// The ddMMyy date a number of a user's own form begins with; none for a
+// terminal's number ("O" and its outlet), which carries no date: its
+// terminal counts it, by when it was given.
+std::optional<QDate> headDate(const QString &no)
+{
+    const QString digits = no.section(QLatin1Char('-'), 0, 0).left(6);
+    if (digits.size() < 6) return std::nullopt;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    const QDate d(2000 + digits.mid(4, 2).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
 // Where the last number given to one user is kept; none for a number
 // without a readable user part.
 QString givenKeyOf(const QString &userId)
@@ -166,17 +180,11 @@ TokenMap GenerateToken::generateTokenNow()
 
     // The sequence of a recorded number, when it was given in this year.
     const auto recordedSeq = [&year](const QString &no, const char *what) -> std::optional<QString> {
-        const QString head = no.section(QLatin1Char('-'), 0, 0);
         if (!readableOrderNo(no)) {
             // Stored before such values were refused: the stored sales count.
             qWarning().noquote() << what << "without a readable sequence passed over:" << no;
-        } else if (head.size() >= 6) {
-            // Every number made here begins with its ddMMyy date.
-            const QString digits = head.left(6);
-            bool ok = false;
-            digits.toInt(&ok);
-            const QDate d(2000 + digits.mid(4, 2).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
-            if (ok && d.isValid() && year.contains(QDateTime(d, QTime(0, 0, 1)))) return afterLastDash(no);
+        } else if (const std::optional<QDate> d = headDate(no); d && year.contains(QDateTime(*d, QTime(0, 0, 1)))) {
+            return afterLastDash(no);
         }
         return std::nullopt;
     };
@@ -239,10 +247,18 @@ TokenMap GenerateToken::generateTokenNow()
     QString orderNo = now > currentFormSince()
                           ? date + outletId + QLatin1Char('-') + userId + QLatin1Char('-') + seqText
                           : date + outletId + userId + QLatin1Char('-') + userId + QLatin1Char('-') + seqText;
-    if (!terminalId.isEmpty()) orderNo = terminalOrderNoFor(now);
+    QString token = userId + seqText;
+    if (!terminalId.isEmpty()) {
+        orderNo = terminalOrderNoFor(now);
+        // A paired terminal's token is its own, as its bill number is: the
+        // user's count knows nothing of the terminal's cleared sales, nor of
+        // another till signed in as the same user.
+        token = KeyConst::retriveString(QStringLiteral("terminal_code")) + QLatin1Char('-') +
+                QString::number(wholeNumber(orderNo.section(QLatin1Char('-'), -1)).value_or(1));
+    }
 
     TokenMap m;
-    m.insert(QStringLiteral("token"), userId + seqText);
+    m.insert(QStringLiteral("token"), token);
     m.insert(QStringLiteral("orderno"), orderNo);
     m.insert(QStringLiteral("display_token"), padDisplay(displayNo, twoDigits));
     logToken(m);
@@ -325,8 +341,10 @@ void GenerateToken::recordGiven(const QString &orderNo)
 {
     KeyConst::saveString(QStringLiteral("given_order_no"), orderNo);
     // Also kept per user (the number's middle part): another cashier's sale
-    // on this till must not make it forget this one's last number.
-    if (const QString own = givenKeyOf(orderNo.section(QLatin1Char('-'), 1, 1)); !own.isEmpty())
+    // on this till must not make it forget this one's last number. A
+    // terminal's number names its terminal there, not a user.
+    if (const QString own = headDate(orderNo) ? givenKeyOf(orderNo.section(QLatin1Char('-'), 1, 1)) : QString();
+        !own.isEmpty())
         KeyConst::saveString(own, orderNo);
     KeyConst::saveString(QStringLiteral("given_order_time"), clockNow().toString(kTimeFormat));
 }

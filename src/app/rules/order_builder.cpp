@@ -2,6 +2,7 @@
 
 #include "database/db_tax.h"
 #include "database/key_const.h"
+#include "model/discount_rule.h"
 #include "rules/settle_amounts.h"
 
 #include <QStringList>
@@ -104,7 +105,11 @@ Order buildLine(const OrderBuildInput &in, const DishOrderPojo &line, const Bill
         }
     }
     const double discount = OrderBuilder::lineDiscount(r, in.discountWithoutTax);
-    if (money.units(discount) != 0) o.discount = money.fmt(discount);
+    if (money.units(discount) != 0) {
+        o.discount = money.fmt(discount);
+        // Any till reads the figure back in these terms, whatever its rule then.
+        o.discountWithoutTax = discountRule::lineText(in.discountWithoutTax);
+    }
     // Always the calculator's sold figures, with the taxes above: a share
     // too small to show without tax can still take a unit off the tax.
     o.salePrice = money.fmt(r.d1);

@@ -59,6 +59,23 @@ bool builtInPin(const QString &key)
     return KeyConst::isPinKey(key) && !builtIn.isEmpty() && KeyConst::retriveString(key) == builtIn;
 }
 
+QString kdsPinProblem(const QString &pin)
+{
+    if (pin.size() < 4) return QStringLiteral("The PIN needs at least four digits.");
+    for (const QChar c : pin)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return QStringLiteral("The PIN may hold digits only.");
+    if (pin.count(pin.front()) == pin.size()) return QStringLiteral("A PIN of one digit throughout is too easy to guess.");
+    // The built-in default is kept as its hash.
+    if (KeyConst::verifyPin(KeyConst::defaultString(QStringLiteral("web_kds_pin")), pin))
+        return QStringLiteral("The built-in PIN is known to anyone: choose the shop's own.");
+    return QString();
+}
+
+bool kdsPinAdmits(const QString &stored, const QString &typed)
+{
+    return kdsPinProblem(typed).isEmpty() && KeyConst::verifyPin(stored, typed);
+}
+
 QString maskedPin(const QString &stored) { return stored.isEmpty() ? QString() : QStringLiteral("••••"); }
 
 bool accepted(const Json &reply)

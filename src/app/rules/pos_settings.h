@@ -41,6 +41,14 @@ QString maskedPin(const QString &stored);
 // Whether a PIN setting still holds the program's built-in default (not
 // stored, or "null"), which anyone may know: the row asks for the shop's own.
 bool builtInPin(const QString &key);
+// Why the settings refuse a kitchen display PIN ("" when it may be stored):
+// fewer than four digits, anything but digits, one digit throughout, or the
+// built-in PIN.
+QString kdsPinProblem(const QString &pin);
+// Whether a typed PIN lets a kitchen display in under the stored value; a
+// PIN the settings refuse lets none in, whatever is stored. It hashes: run
+// it off the UI thread where that matters.
+bool kdsPinAdmits(const QString &stored, const QString &typed);
 // B-12 and the reporting e-mails: the server accepted ("success" is the number 1).
 bool accepted(const Json &reply);
 

@@ -28,6 +28,20 @@
 
 namespace {
 
+// Every column layout keeps figures apart by this one rule: the room a
+// figure takes in a column whose left edge other text may reach is the
+// figure whole and, after that text, one blank.
+int roomFor(const QString &figure, bool afterText)
+{
+    return int(figure.size()) + (afterText && !figure.isEmpty() ? 1 : 0);
+}
+
+// A label and its figure share a line of `width` only with a blank between.
+bool fitsBeside(const QString &label, const QString &figure, int width)
+{
+    return int(label.size()) + roomFor(figure, !label.isEmpty()) <= width;
+}
+
 QString spaces(int k) { return QString(qMax(0, k), QLatin1Char(' ')); }
 
 // A quotient of two lengths rounded to the nearest whole number, halves up.
@@ -236,19 +250,20 @@ QString PrintFormat::padLine1(const QString &name, const QString &qty, const QSt
 
     // A figure is never cut or split: a cell wider than its column widens it
     // (with one blank to keep it off its neighbour), taking the width from
-    // the name, which then wraps. The amount also keeps off a rate that ends
-    // at its column's edge.
-    auto widen = [](int &w, const QString &cell, bool fullIsTooWide) {
-        const int need = int(cell.size()) + 1;
-        if (cell.size() > w || (fullIsTooWide && cell.size() == w)) {
-            const int extra = need - w;
-            w = need;
-            return extra;
-        }
-        return 0;
+    // the name, which then wraps. A figure that fills its column widens it
+    // too when the cell before it reaches its own edge (a quantity that fills
+    // its column, or a rate).
+    auto widen = [](int &w, const QString &cell, bool afterText) {
+        const int need = roomFor(cell, afterText || cell.size() > w);
+        if (need <= w) return 0;
+        const int extra = need - w;
+        w = need;
+        return extra;
     };
-    const int taken = widen(qtyW, qtyCell, false) + (hasRate ? widen(rateW, rate, false) : 0)
-                      + widen(amtW, amount, hasRate && !rate.isEmpty() && !amount.isEmpty());
+    int taken = widen(qtyW, qtyCell, false);
+    const bool qtyReachesEdge = qtyCell.size() >= qtyW;
+    if (hasRate) taken += widen(rateW, rate, qtyReachesEdge);
+    taken += widen(amtW, amount, hasRate || qtyReachesEdge);
     if (taken > 0) {
         constexpr int minName = 4;
         if (nameW - taken < minName) {
@@ -324,7 +339,7 @@ QString PrintFormat::padLine2(const QString &left, const QString &right) const
             while (l.endsWith(QLatin1Char(' '))) l.chop(1);
         }
         QString &last = lines.last();
-        if (last.size() + R < W) last += setLength(value, W - int(last.size()), QStringLiteral("right"));
+        if (fitsBeside(last, value, W)) last += setLength(value, W - int(last.size()), QStringLiteral("right"));
         else lines << setLength(value, W, QStringLiteral("right"));
         return lines.join(QLatin1Char('\n'));
     };
@@ -335,7 +350,7 @@ QString PrintFormat::padLine2(const QString &left, const QString &right) const
 
     QString result;
     if (W != 30) {
-        if (T <= W) result = sameLine();
+        if (fitsBeside(left, right, W)) result = sameLine();
         else if (L <= W) result = left + QLatin1Char('\n') + right;
         else if (right.isEmpty()) result = pieces();
         else result = wrapKeepingValue(left, right);
@@ -356,8 +371,8 @@ QString PrintFormat::padLine3(const QString &label, const QString &value) const
         if (label.size() + value.size() > 14) return padLine2(label, value);
         width = 8;
     }
-    // A value longer than its field is printed whole, one blank after the label.
-    if (value.size() > width) width = int(value.size()) + 1;
+    // A value as long as its field or longer is printed whole, one blank after the label.
+    width = qMax(width, roomFor(value, !label.isEmpty() || value.size() > width));
     return label + setLength(value, width, QStringLiteral("right"));
 }
 

@@ -1,10 +1,13 @@
 #include "rules/server_order_rules.h"
 
+#include "billing/bill_adapter.h"
 #include "billing/money.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
+#include "model/discount_rule.h"
+#include "provider/outlet_decimals.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
 #include "provider/outlet_decimals.h"
@@ -47,14 +50,15 @@ const Money &micro()
     return m;
 }
 
-// What a saved line's discount took off its price with tax. An outlet that
-// states discounts on prices without tax stores them so: the line's own tax
-// rates take them back to the price with tax.
+// What a saved line's discount took off its price with tax. A discount
+// stated on the price without tax (the rule the line carries, else this
+// till's) goes back to the price with tax at the line's own tax rates.
 int64_t discountUnits(const OrderDetailPojo &l)
 {
     const double d = number(plain(l.discount)).value_or(0);
     if (d <= 0) return 0;
-    if (!KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"))) return micro().units(d);
+    const bool till = KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"));
+    if (!discountRule::lineReadBy(l.discountWithoutTax, till)) return micro().units(d);
     double rate = 0;
     for (const Tax &t : l.taxesData.value_or(std::vector<Tax>{})) rate += number(plain(t.taxPer)).value_or(0);
     return micro().units(d * (100.0 + rate) / 100.0);
@@ -602,6 +606,13 @@ QString ownDiscount(double given, double price, double billDiscountPer, const st
     return amount(std::max(0.0, given - share));
 }
 
+void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored)
+{
+    const bool till = KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"));
+    BillAdapter::rebaseDiscount(cartLine, discountRule::lineReadBy(stored.discountWithoutTax, till), till,
+                                Money(outletAmountDecimals()));
+}
+
 std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
                                          const DishLookup &lookup)
 {
@@ -694,6 +705,7 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     } else {
         c.pWt = rec::numberText(price / qty - taxAmt);
     }
+    takeTillDiscountRule(c, line);
 
     const std::vector<VarPojo> vars = line.preferencesJson.value_or(std::vector<VarPojo>{});
     if (!vars.empty()) {

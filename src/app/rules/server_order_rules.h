@@ -196,6 +196,10 @@ struct Reorder {
 // outside it, an offer's line) took no share, so the result never goes
 // below zero, which would charge the line above its price.
 QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount);
+// A cart line made from a stored order line: its discounts carried over from
+// the rule the stored line states them in (when it carries one) to this
+// till's rule now. Call it once the cart line has its prices.
+void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored);
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
 // cart line keeps the line's own discount, without the bill discount's share.

@@ -250,6 +250,27 @@ QString terminalShown(Terminal which, const QString &storedChoice)
     return labelOf(which, obj);
 }
 
+void dropUnlistedTerminals()
+{
+    for (const TerminalSpec &spec : terminalSpecs()) {
+        const QString choiceKey = QString::fromLatin1(spec.choiceKey);
+        const QString choice = KeyConst::retriveString(choiceKey);
+        if (choice.isEmpty()) continue;
+        const QString shown = terminalShown(spec.which, choice);
+        QString kept;
+        if (!shown.isEmpty()) {
+            for (const TerminalEntry &e :
+                 terminalEntries(spec.which, KeyConst::retriveString(QString::fromLatin1(spec.listKey)))) {
+                if (e.label == shown) {
+                    kept = e.stored;
+                    break;
+                }
+            }
+        }
+        if (kept != choice) KeyConst::saveString(choiceKey, kept);
+    }
+}
+
 const QStringList &currencySymbols()
 {
     static const QStringList symbols{QStringLiteral("₹"), QStringLiteral("$"),   QStringLiteral("€"),

@@ -102,6 +102,11 @@ struct TerminalEntry {
 std::vector<TerminalEntry> terminalEntries(Terminal which, const QString &listText);
 // The shown value of a stored choice ("" for none or an unreadable one).
 QString terminalShown(Terminal which, const QString &storedChoice);
+// Each chosen terminal its stored list does not hold (another outlet's, or
+// one the outlet took off its list) is dropped, so the sale does not go to
+// it and the terminal is chosen again; one the list holds takes the list's
+// form of it.
+void dropUnlistedTerminals();
 
 // --- dialogs ------------------------------------------------------------------
 

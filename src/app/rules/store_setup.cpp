@@ -229,12 +229,20 @@ QStringList newCategoryNames(const std::vector<CsvRow> &rows, const CategoryInde
     return out;
 }
 
+std::optional<QString> refusedPrice(const CsvRow &row)
+{
+    const QString name = valueOf(row, "name");
+    const QString price = valueOf(row, "price");
+    if (name.isEmpty() || price.isEmpty() || decimaltext::isNumber(price)) return std::nullopt;
+    return name + QStringLiteral(": ") + price;
+}
+
 std::optional<CsvItem> itemOf(const CsvRow &row, const CategoryIndex &index, const QString &defaultCategoryId)
 {
     CsvItem item;
     item.name = valueOf(row, "name");
     item.price = valueOf(row, "price");
-    if (item.name.isEmpty() || item.price.isEmpty()) return std::nullopt;
+    if (item.name.isEmpty() || item.price.isEmpty() || refusedPrice(row)) return std::nullopt;
     const QString category = valueOf(row, "category");
     const auto it = category.isEmpty() ? index.end() : index.find(category.toLower());
     item.categoryId = it != index.end() ? it->second : defaultCategoryId;
@@ -247,10 +255,14 @@ std::optional<CsvItem> itemOf(const CsvRow &row, const CategoryIndex &index, con
     return item;
 }
 
-QString importMessage(int imported, int skipped, int unknown)
+QString importMessage(int imported, int skipped, int unknown, const QStringList &refusedPrices)
 {
     QString m = QStringLiteral("Imported %1 item(s)").arg(imported);
     if (skipped > 0) m += QStringLiteral(", %1 skipped").arg(skipped);
+    if (!refusedPrices.isEmpty())
+        m += QStringLiteral(", %1 refused: the price is not a plain number (%2)")
+                 .arg(refusedPrices.size())
+                 .arg(refusedPrices.join(QStringLiteral("; ")));
     // Not "skipped": the server may have created them.
     if (unknown > 0)
         m += QStringLiteral(", %1 got no answer and may be on the server: check them before importing again").arg(unknown);

@@ -80,11 +80,17 @@ struct CsvItem {
     QString brand;
     QString hsn;
 };
+// "Shirt: 1,299" for a named row whose price cell is not a plain number
+// ("1,299", "Rs 499", "499/-"): the row is refused, as every other price
+// entry refuses such a price, and named so in the report.
+std::optional<QString> refusedPrice(const CsvRow &row);
 // The item of a row, or nothing when the row is skipped (no name, no price,
-// or no category id: neither its own category nor the default).
+// or no category id: neither its own category nor the default) or its price
+// is refused.
 std::optional<CsvItem> itemOf(const CsvRow &row, const CategoryIndex &index, const QString &defaultCategoryId);
 
-// "Imported 2 item(s), 1 skipped" / "Imported 3 item(s)".
-QString importMessage(int imported, int skipped, int unknown = 0);
+// "Imported 2 item(s), 1 skipped" / "Imported 3 item(s)"; the rows refused
+// for their price are named (refusedPrice's texts).
+QString importMessage(int imported, int skipped, int unknown = 0, const QStringList &refusedPrices = {});
 
 } // namespace storesetup

@@ -181,8 +181,28 @@ std::optional<QString> amountError(const QString &text)
     return std::nullopt;
 }
 
+namespace {
+
+// The new balance a top-up answer carries, as its text; none when absent or no number.
+std::optional<QString> answeredBalance(const Json &answer)
+{
+    if (!answer.is_object()) return std::nullopt;
+    for (const char *key : {"current_balance", "new_balance"}) {
+        auto it = answer.find(key);
+        if (it == answer.end() || !(it->is_number() || it->is_string())) continue;
+        const QString text = rec::textForm(*it).trimmed();
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (ok && std::isfinite(v)) return text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
-                 const std::optional<QString> &currentBal, const QString &amount, const QString &payModeName)
+                 const std::optional<QString> &currentBal, const QString &amount, const QString &payModeName,
+                 const Json &answer)
 {
     bool ok = false;
     const QString last = currentBal.value_or(QString());
@@ -203,7 +223,11 @@ Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
     m["last_bal"] = ss(last);
     m["add_bal"] = ss(amount);
     m["payment_mode"] = ss(payModeName);
-    m["current_bal"] = ss(rec::numberText(current));
+    // The balance read when the screen opened may be stale (another till took
+    // from the wallet since): the server's own figure wins.
+    const std::optional<QString> fromServer = answeredBalance(answer);
+    m["current_bal"] = ss(fromServer.value_or(rec::numberText(current)));
+    m["current_bal_source"] = fromServer ? "server" : "last_read";
     return m;
 }
 

@@ -82,11 +82,15 @@ bool editable(Tag tag, const std::optional<LedgerPojo> &ledger);
 std::optional<QString> amountError(const QString &text);
 
 // The top-up answer and slip data, in this order: cust_name, cust_phno,
-// card_no, last_bal, add_bal, payment_mode, current_bal ("result" is added
-// by the screen after printing). current_bal is last balance plus amount as
-// number text ("150.0"); a last balance missing or no number counts as 0.
+// card_no, last_bal, add_bal, payment_mode, current_bal, current_bal_source
+// ("result" is added by the screen after printing). current_bal is the new
+// balance the server's answer carries ("current_balance", else
+// "new_balance"; source "server"); without one it is the balance last read
+// plus the amount as number text ("150.0"; source "last_read"), a last
+// balance missing or no number counting as 0.
 Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
-                 const std::optional<QString> &currentBal, const QString &amount, const QString &payModeName);
+                 const std::optional<QString> &currentBal, const QString &amount, const QString &payModeName,
+                 const Json &answer = Json::object());
 
 // --- the ledger --------------------------------------------------------------
 

@@ -24,8 +24,10 @@
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -80,6 +82,10 @@ constexpr auto kAcceptRetry = std::chrono::seconds(1);
 // registrations are refused for a while.
 constexpr int kPinTries = 5;
 constexpr auto kPinLock = std::chrono::minutes(5);
+// Wrong PINs the whole master takes in a minute, from whatever addresses:
+// past them every display registration waits for the minute to pass.
+constexpr int kPinTriesPerMinute = 10;
+constexpr auto kPinWindow = std::chrono::minutes(1);
 
 const QString kDisplayModel = QStringLiteral("Browser");
 
@@ -839,78 +845,123 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
     }
 }
 
-void WaiterService::refuseAlone(QWebSocket *ws, const char *why)
+void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg)
 {
+    // Told to the refused connection only, with the address it named: a
+    // kitchen page takes a refusal as its own only when it names it.
     Json r = Json::object();
     r["key"] = "connection";
     r["success"] = "0";
     r["msg"] = why;
+    if (msg.is_object() && msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
     ws->sendTextMessage(QString::fromStdString(r.dump()));
     removeWS(ws);
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
 }
 
-bool WaiterService::pinAdmits(QWebSocket *ws, const QString &pin)
+bool WaiterService::pinLockedOut(const QString &from, const QDateTime &now)
+{
+    const qint64 window = std::chrono::duration_cast<std::chrono::seconds>(kPinWindow).count();
+    while (!m_recentWrongPins.isEmpty() && m_recentWrongPins.first().addSecs(window) <= now)
+        m_recentWrongPins.removeFirst();
+    if (m_recentWrongPins.size() >= kPinTriesPerMinute) return true;
+    const auto it = m_pinTries.constFind(from);
+    if (it == m_pinTries.cend()) return false;
+    return (it->lockedUntil.isValid() && now < it->lockedUntil) || it->wrong >= kPinTries;
+}
+
+QCoro::Task<bool> WaiterService::pinAdmits(QPointer<QWebSocket> ws, QString pin, QString stored, Json msg)
 {
     const QString from = ws->peerAddress().toString();
     const QDateTime now = clockNow();
-    PinTries &tries = m_pinTries[from];
-    if (tries.lockedUntil.isValid() && now < tries.lockedUntil) {
-        refuseAlone(ws, "Too many wrong PINs, try again later");
-        return false;
+    if (pinLockedOut(from, now)) {
+        refuseAlone(ws, "Too many wrong PINs, try again later", msg);
+        co_return false;
     }
-    if (!KeyConst::checkPin(QStringLiteral("web_kds_pin"), pin)) {
-        if (++tries.wrong >= kPinTries) {
-            tries.wrong = 0;
-            tries.lockedUntil = now.addSecs(std::chrono::duration_cast<std::chrono::seconds>(kPinLock).count());
-            qWarning().noquote() << QStringLiteral("LAN server: %1 wrong kitchen display PINs from %2, refused until %3")
-                                        .arg(kPinTries)
-                                        .arg(from, tries.lockedUntil.toString(Qt::ISODate));
-        }
-        refuseAlone(ws, "Invalid PIN");
-        // Addresses that have served their time are forgotten.
-        if (m_pinTries.size() > 256) {
-            for (auto it = m_pinTries.begin(); it != m_pinTries.end();) {
-                if (it->wrong == 0 && (!it->lockedUntil.isValid() || it->lockedUntil <= now)) it = m_pinTries.erase(it);
-                else ++it;
-            }
-        }
-        return false;
+    // Counted as wrong until the check says otherwise, so checks still
+    // under way count against both limits too.
+    ++m_pinTries[from].wrong;
+    m_recentWrongPins.append(now);
+    QPointer<WaiterService> self(this);
+    // The hashing takes its time off the UI thread: the master goes on
+    // serving the counters meanwhile.
+    QFuture<bool> check = QtConcurrent::run([stored, pin] { return possettings::kdsPinAdmits(stored, pin); });
+    const bool right = co_await check;
+    if (!self) co_return false;
+    auto tries = m_pinTries.find(from);
+    if (right) {
+        m_recentWrongPins.removeOne(now);
+        if (tries != m_pinTries.end()) m_pinTries.erase(tries);
+        co_return bool(ws);
     }
-    m_pinTries.remove(from);
-    return true;
+    if (tries != m_pinTries.end() && tries->wrong >= kPinTries) {
+        tries->wrong = 0;
+        tries->lockedUntil = clockNow().addSecs(std::chrono::duration_cast<std::chrono::seconds>(kPinLock).count());
+        qWarning().noquote() << QStringLiteral("LAN server: %1 wrong kitchen display PINs from %2, refused until %3")
+                                    .arg(kPinTries)
+                                    .arg(from, tries->lockedUntil.toString(Qt::ISODate));
+    }
+    if (ws) refuseAlone(ws, "Invalid PIN", msg);
+    // Addresses that have served their time are forgotten.
+    if (m_pinTries.size() > 256) {
+        const QDateTime later = clockNow();
+        for (auto it = m_pinTries.begin(); it != m_pinTries.end();) {
+            if (it->wrong == 0 && (!it->lockedUntil.isValid() || it->lockedUntil <= later)) it = m_pinTries.erase(it);
+            else ++it;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<void> WaiterService::registerDisplay(QPointer<QWebSocket> ws, Json msg)
+{
+    // A kitchen display (re)registering reads only, whatever it was.
+    m_outletOk.remove(ws);
+    m_displayPins.remove(ws);
+    limitIncoming(ws, kMaxUntrustedBytes);
+    // The built-in PIN is known to anyone: displays wait until the
+    // settings page has set the shop's own.
+    if (possettings::builtInPin(QStringLiteral("web_kds_pin"))) {
+        refuseAlone(ws, "Set a kitchen display PIN on the master first", msg);
+        co_return;
+    }
+    // Admitted under the PIN stored now: one changed while it is checked
+    // drops the display again.
+    const QString pin = KeyConst::retriveString(QStringLiteral("web_kds_pin"));
+    QWebSocket *const checking = ws;
+    m_checkingPin.insert(checking);
+    QPointer<WaiterService> self(this);
+    const QString typed = textOf(msg, "pin");
+    QCoro::Task<bool> check = pinAdmits(ws, typed, pin, msg);
+    const bool right = co_await check;
+    if (!self) co_return;
+    m_checkingPin.remove(checking);
+    if (!right || !ws) co_return;
+    const QString from = ws->peerAddress().toString();
+    int fromThere = 0;
+    for (auto it = m_displayPins.cbegin(); it != m_displayPins.cend(); ++it)
+        if (it.key() != ws && it.key()->peerAddress().toString() == from) ++fromThere;
+    if (fromThere >= kMaxDisplaysPerAddress) {
+        refuseAlone(ws, "Too many displays from this address", msg);
+        co_return;
+    }
+    // The page does not know the outlet; the checked PIN admits it to
+    // this one.
+    Json admitted = msg;
+    admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
+    admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
+    admit(admitted, QString::fromStdString(admitted.dump()), ws);
+    if (m_clients.contains(ws)) m_displayPins.insert(ws, pin);
 }
 
 void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg)
 {
+    // One PIN check at a time per connection; what it sends meanwhile waits
+    // for none.
+    if (m_checkingPin.contains(ws)) return;
     if (textOf(msg, "device_model") == kDisplayModel) {
-        // A kitchen display (re)registering reads only, whatever it was.
-        m_outletOk.remove(ws);
-        m_displayPins.remove(ws);
-        limitIncoming(ws, kMaxUntrustedBytes);
-        // The built-in PIN is known to anyone: displays wait until the
-        // settings page has set the shop's own.
-        if (possettings::builtInPin(QStringLiteral("web_kds_pin"))) {
-            refuseAlone(ws, "Set a kitchen display PIN on the master first");
-            return;
-        }
-        if (!pinAdmits(ws, textOf(msg, "pin"))) return;
-        const QString from = ws->peerAddress().toString();
-        int fromThere = 0;
-        for (auto it = m_displayPins.cbegin(); it != m_displayPins.cend(); ++it)
-            if (it.key() != ws && it.key()->peerAddress().toString() == from) ++fromThere;
-        if (fromThere >= kMaxDisplaysPerAddress) {
-            refuseAlone(ws, "Too many displays from this address");
-            return;
-        }
-        const QString pinNow = KeyConst::retriveString(QStringLiteral("web_kds_pin"));
-        // The page does not know the outlet; the checked PIN admits it to
-        // this one.
-        Json admitted = msg;
-        admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
-        admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
-        admit(admitted, QString::fromStdString(admitted.dump()), ws);
-        if (m_clients.contains(ws)) m_displayPins.insert(ws, pinNow);
+        auto task = registerDisplay(QPointer<QWebSocket>(ws), msg);
+        Q_UNUSED(task);
         return;
     }
     admit(msg, rawText, ws);
@@ -933,19 +984,9 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
     // other connection as it was, also the one of the device it names.
     if (rid != KeyConst::retriveString(QStringLiteral("rest_id"))
         || ruid != KeyConst::retriveString(QStringLiteral("rest_uniq_id"))) {
-        Json r = Json::object();
-        r["key"] = "connection";
-        r["success"] = "0";
-        r["msg"] = "Not allow to connect";
-        if (msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
-        publishJson(r);
-        // A device of another outlet gets no further broadcasts; one that
-        // was not listed hears its refusal alone.
-        if (from) {
-            if (!m_clients.contains(from)) from->sendTextMessage(QString::fromStdString(r.dump()));
-            removeWS(from);
-            from->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not allow to connect"));
-        }
+        // Only the refused connection hears it, and it gets no further
+        // broadcasts: a refusal sent to all would stop every kitchen page.
+        if (from) refuseAlone(from, "Not allow to connect", msg);
         return;
     }
     if (from && !m_clients.contains(from)) m_clients.append(from);
@@ -956,7 +997,7 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
         if (old && old != from) {
             // A kitchen display cannot take a counter's place.
             if (display && m_outletOk.contains(old)) {
-                refuseAlone(from, "Not allow to connect");
+                refuseAlone(from, "Not allow to connect", msg);
                 return;
             }
             removeWS(old);

@@ -120,11 +120,16 @@ private:
     void registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg);
     // Outlet check, device mapping, trust, reply and list entry.
     void admit(const Json &msg, const QString &text, QWebSocket *from);
-    // Counts a kitchen display's PIN per peer address; refuses and closes
-    // the connection on a wrong PIN or while the address is locked out.
-    bool pinAdmits(QWebSocket *ws, const QString &pin);
-    // A refusal to this connection alone, then closed.
-    void refuseAlone(QWebSocket *ws, const char *why);
+    // A kitchen display's registration: its PIN checked, then admitted.
+    QCoro::Task<void> registerDisplay(QPointer<QWebSocket> ws, Json msg);
+    // Counts a kitchen display's PIN per peer address and for the whole
+    // master; refuses and closes the connection on a wrong PIN or while
+    // locked out. The hash is worked out off the UI thread.
+    QCoro::Task<bool> pinAdmits(QPointer<QWebSocket> ws, QString pin, QString stored, Json msg);
+    bool pinLockedOut(const QString &from, const QDateTime &now);
+    // A refusal to this connection alone (naming the address its
+    // registration `msg` gave), then closed.
+    void refuseAlone(QWebSocket *ws, const char *why, const Json &msg);
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
@@ -140,6 +145,8 @@ private:
         QDateTime lockedUntil;
     };
     QHash<QString, PinTries> m_pinTries; // by peer address
+    QList<QDateTime> m_recentWrongPins;  // from any address, oldest first
+    QSet<QWebSocket *> m_checkingPin;    // connections whose PIN is being checked
     QHash<QString, QWebSocket *> m_socketsByDevice;
     QList<Waiter> m_waiters;
     QStringList m_waiterIds;

@@ -5,6 +5,7 @@
 #include "apis/screen_feedback.h"
 #include "apis/waiter_api_cash.h"
 #include "helper/app_const.h"
+#include "flows/sale_router.h"
 #include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
 #include "helper/clock.h"
@@ -704,6 +705,11 @@ QCoro::Task<void> HomeDrawer::openOrderList(QPointer<QWidget> home)
     if (!r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QVariantMap m = r->toMap();
     if (m.value(QStringLiteral("action")).toString() != QLatin1String("reorder")) co_return;
+    // The cart it would replace is a sale the master may have stored.
+    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+        ScreenFeedback::current().showToast(over, why);
+        co_return;
+    }
     if (s.clearData) s.clearData();
     for (const QVariant &item : m.value(QStringLiteral("items")).toList())
         if (item.canConvert<DishOrderPojo>()) AppConst::dishorederlist.push_back(item.value<DishOrderPojo>());

@@ -205,13 +205,14 @@ QCoro::Task<void> CustomerDetailScreen::fetchLedgerPDF()
     if (!m_fetched) co_return;
     QPointer<CustomerDetailScreen> self(this);
     const QString id = m_fetched->id.value_or(QString());
-    const Json reply = co_await walletAPI::ledgerPDF(id, m_start, m_end, this);
+    // The file is named for the range asked, whatever the pickers say by the answer.
+    const QDate start = m_start, end = m_end;
+    const Json reply = co_await walletAPI::ledgerPDF(id, start, end, this);
     if (!self) co_return;
     if (!customerForm::successIs(reply, 1) || !reply.contains("file_url")) co_return;
     const QString address = rec::textForm(reply, "file_url");
     // A name and folder of our own: the server's file name is no path.
-    const QString path =
-        QDir(ledgerDownload::folder()).filePath(ledgerDownload::fileName(id, m_start, m_end));
+    const QString path = QDir(ledgerDownload::folder()).filePath(ledgerDownload::fileName(id, start, end));
     downloadFile(address, path);
 }
 

@@ -352,7 +352,7 @@ QCoro::Task<void> WalletBalanceScreen::addBal(bool print)
     }
     toast(QStringLiteral("msg_wallet_bal_added"));
     Json result = walletRules::topUpResult(m_cust, m_cardNo, m_currentBal, amountText,
-                                           m_chosen ? m_chosen->type.value_or(QString()) : QString());
+                                           m_chosen ? m_chosen->type.value_or(QString()) : QString(), reply);
     if (print) {
         m_busy = true;
         // The top-up is stored: a slip that cannot be printed changes

@@ -53,7 +53,7 @@ void DeviceSummaryScreen::load(const QString &from, const QString &to)
     const auto tr = [](const char *k) { return tk(k); };
     const dayClose::DeviceSummary s = dayClose::deviceSummary(
         rows, m_restId, m_restUniqId, tr, [](const QString &id) { return DBPaymentType::getName(id); },
-        [](const QString &id) { return DBDishes::getDisheName(id); });
+        [](const QString &id) { return DBDishes::getDisheName(id); }, std::make_pair(from, to));
     m_payments = s.payments;
     m_items = s.items;
 }

@@ -646,6 +646,11 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     QPointer<HomeScreen> self(this);
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     if (!link) co_return;
+    // The cart it would replace is a sale the master may have stored.
+    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+        ScreenFeedback::current().showToast(this, why);
+        co_return;
+    }
     co_await link->clearData(false, true);
     if (!self) co_return;
     link = PlaceOrderLink::placeOrderGlobalKey();

@@ -778,10 +778,12 @@ QCoro::Task<void> OnboardingWizard::_importCsv()
     int imported = 0;
     int skipped = 0;
     int unknown = 0; // no answer, or not read back: may be on the server
+    QStringList refusedPrices;
     for (const storesetup::CsvRow &row : rows) {
         const std::optional<storesetup::CsvItem> item = storesetup::itemOf(row, index, defaultId);
         if (!item) {
-            ++skipped;
+            if (const std::optional<QString> refused = storesetup::refusedPrice(row)) refusedPrices << *refused;
+            else ++skipped;
             continue;
         }
         dataAPI::RetailVariantOptions options;
@@ -812,7 +814,7 @@ QCoro::Task<void> OnboardingWizard::_importCsv()
         else ++skipped;
     }
     m_added += imported;
-    _msg(storesetup::importMessage(imported, skipped, unknown));
+    _msg(storesetup::importMessage(imported, skipped, unknown, refusedPrices));
 }
 
 void OnboardingWizard::close(bool result)

@@ -231,6 +231,9 @@ QCoro::Task<void> TransferScreen::changeOutlet()
 QCoro::Task<void> TransferScreen::openItem(ItemPojo item)
 {
     QPointer<TransferScreen> self(this);
+    // A stored transfer replaces the screen: a line typed into a dialog
+    // opened during the send would go with the old one, unsent and unsaid.
+    if (refuseWhileSending()) co_return;
     lineDialog::dropKeyboardFocus();
     const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, std::move(item), false);
     if (!self || a.kind != TransferStockDialog::Answer::Kind::Line) co_return;

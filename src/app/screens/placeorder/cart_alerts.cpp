@@ -1,6 +1,7 @@
 #include "screens/placeorder/cart_alerts.h"
 
 #include "ui/common/dialog_surface.h"
+#include "apis/api_response.h"
 #include "database/db_queue.h"
 #include "flows/sale_router.h"
 #include "helper/app_const.h"
@@ -54,6 +55,17 @@ void build(QFrame *self, const QString &icon, const QString &titleKey, const QSt
     v->addLayout(row);
 }
 
+// A sale the master may have stored stays until it is settled (rung up
+// again it would be another sale): the dialog closes and says why.
+bool keptUnsettled(QFrame *dialog)
+{
+    const QString why = SaleRouter::unsettledHandOver();
+    if (why.isEmpty()) return false;
+    ApiResponse().showMsg(dialog->parentWidget(), why);
+    trevkoNav::closeDialog(dialog);
+    return true;
+}
+
 void resetOrder()
 {
     if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) link->resetOrder();
@@ -80,7 +92,7 @@ QString parkRefusal(const QWidget *context)
     const QString kept = settlement::keptNotice(settlement::forSale(sale),
                                                 QStringLiteral("terminal_payment_kept"), context);
     if (!kept.isEmpty()) return kept;
-    return SaleRouter::unsettledNotice(*sale);
+    return SaleRouter::unsettledHandOver();
 }
 
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
@@ -109,6 +121,7 @@ void ClearCart::noTap() { trevkoNav::closeDialog(this); }
 
 void ClearCart::yesTap()
 {
+    if (keptUnsettled(this)) return;
     // Cleared knowingly: the payment kept for the bill was voided at the terminal.
     settlement::saleSettled(PlaceOrderGlobals::currentSale());
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
@@ -145,6 +158,7 @@ void ExitAppAlert::noTap() { trevkoNav::closeDialog(this); }
 
 void ExitAppAlert::yesTap()
 {
+    if (keptUnsettled(this)) return;
     AppConst::selidlist = {};
     AppConst::dishorederlist = {};
     trevkoNav::closeDialog(this, QString(QStringLiteral("exit")));

@@ -6,6 +6,7 @@
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "flows/offer_engine.h"
+#include "flows/sale_router.h"
 #include "helper/app_localizations.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
@@ -165,8 +166,8 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.totTax = QStringLiteral("0");
         }
         if (hasOffers && item) l.taxAmt = item->taxAmt;
-        if (item && !empty(item->discountAmount) && num(item->discountAmount) > 0)
-            l.totDiscount = amount(std::min(q * num(item->discountAmount), P));
+        const bool catalogueDiscount = item && !empty(item->discountAmount) && num(item->discountAmount) > 0;
+        if (catalogueDiscount) l.totDiscount = amount(std::min(q * num(item->discountAmount), P));
         l.priceperdish = !empty(stored.priceperdish) ? stored.priceperdish : (item ? item->price : OptText());
 
         if (!empty(stored.priceWithoutTax)) {
@@ -177,6 +178,8 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.pWt = v;
             l.perWt = v;
         }
+        // The order's own discount, in the terms this till bills it in.
+        if (!catalogueDiscount) serverorder::takeTillDiscountRule(l, stored);
 
         if (stored.preferencesJson && !stored.preferencesJson->empty()) {
             const std::vector<VarPojo> &vars = *stored.preferencesJson;
@@ -273,6 +276,14 @@ QCoro::Task<void> deliveryClick(PlaceOrderLink &link, QWidget *context, QObject 
                                                               : QStringLiteral("delivery");
     if (r && r->metaType() == QMetaType::fromType<QString>()) {
         const QString choice = r->toString();
+        // The cart it would replace is a sale the master may have stored.
+        const bool replacesCart = choice == QLatin1String("updateDeliveryOrder") ||
+                                  (choice == QLatin1String("new_order") &&
+                                   (link.orderType == QLatin1String("dinein") || link.updatingDelivery));
+        if (const QString why = SaleRouter::unsettledHandOver(); replacesCart && !why.isEmpty()) {
+            ApiResponse().showMsg(ctx, why);
+            co_return;
+        }
         if (choice == QLatin1String("new_order")) {
             if (link.orderType == QLatin1String("dinein") || link.updatingDelivery) co_await link.clearData();
             if (!alive()) co_return;

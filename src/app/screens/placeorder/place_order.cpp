@@ -3,6 +3,8 @@
 
 #include "apis/cuisine_dish_api.h"
 #include "apis/waiter_api.h"
+#include "apis/api_response.h"
+#include "flows/sale_router.h"
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "ui/common/barcode_keyboard_listener.h"
@@ -410,6 +412,11 @@ void PlaceOrder::redrawNow()
             if (!self) return;
             PlaceOrderState &st = self->state();
             if (st.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
+            // The cart it would drop is a sale the master may have stored.
+            if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+                ApiResponse().showMsg(self, why);
+                return;
+            }
             st.clearData();
             st.refreshDishList();
         });
@@ -495,6 +502,10 @@ QWidget *PlaceOrder::emptyCataloguePanel()
         connect(own, &QPushButton::clicked, this, [self] {
             auto run = [](QPointer<PlaceOrder> self) -> QCoro::Task<void> {
                 if (!self) co_return;
+                if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+                    ApiResponse().showMsg(self, why);
+                    co_return;
+                }
                 Json reply = co_await waiterAPI::waiterLogout(self);
                 if (!self) co_return;
                 if (reply.is_object() && reply.value("success", Json()) == Json(1)) {

@@ -6,6 +6,7 @@
 #include "helper/app_const.h"
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
+#include "flows/sale_router.h"
 #include "rules/sale_customer.h"
 #include "ui/common/dialog_helper.h"
 
@@ -146,6 +147,11 @@ QCoro::Task<void> PlaceOrderState::kbOrders()
     if (!self || !r) co_return;
     const QVariantMap m = r->toMap();
     if (m.value(QStringLiteral("action")).toString() != QLatin1String("reorder")) co_return;
+    // The cart it would replace is a sale the master may have stored.
+    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+        toast(why);
+        co_return;
+    }
     const QVariant items = m.value(QStringLiteral("items"));
     const QVariant ids = m.value(QStringLiteral("ids"));
     co_await clearData();

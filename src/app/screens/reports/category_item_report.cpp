@@ -113,8 +113,6 @@ QCoro::Task<Json> CategoryItemReport::request()
     if (!self) co_return cats;
     const Json addOns = co_await adminAPI::addOnsReport(s, e, user);
     if (!self || !isLatestLoad(ticket)) co_return cats;
-    m_loadedStart = s;
-    m_loadedEnd = e;
     if (items.is_array()) m_items = items;
     if (addOns.is_array()) m_addOns = addOns;
     co_return cats;
@@ -223,6 +221,6 @@ QCoro::Task<void> CategoryItemReport::printAction()
     auto *dialog = new CustomListDialog(texts, 0, tx("btn_print"));
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dialog);
     if (!self || !r) co_return;
-    const Json data = catItemPrintData(r->toInt(), m_loadedStart, m_loadedEnd, m_items, m_rows, m_addOns);
+    const Json data = catItemPrintData(r->toInt(), requestDate(askedStart()), requestDate(askedEnd()), m_items, m_rows, m_addOns);
     co_await printDataSlip(this, QStringLiteral("p_catitem"), SlipData(data), QStringLiteral("category slip"));
 }

@@ -47,7 +47,6 @@ private:
 
     Json m_items = Json::array();
     Json m_addOns = Json::array();
-    QString m_loadedStart, m_loadedEnd;
     std::vector<Waiter> m_users;
     std::optional<Waiter> m_user;
     TextController *m_userText;

@@ -81,8 +81,8 @@ void MasterSaleReport::takeAnswer(const Json &answer)
 {
     if (!answer.is_object()) return;
     Json r = answer;
-    r["start_date"] = requestDate(startDate()).toStdString();
-    r["end_date"] = requestDate(endDate()).toStdString();
+    r["start_date"] = requestDate(askedStart()).toStdString();
+    r["end_date"] = requestDate(askedEnd()).toStdString();
     m_reply = r;
 }
 

@@ -205,10 +205,13 @@ QCoro::Task<void> ReportScreen::load()
         redraw();
     }
     beforeLoad();
+    // The filter as the request takes it, before the pickers can move.
+    const Asked asked{startDate(), endDate()};
     const Json answer = co_await request();
     // Only the newest load's answer is shown: an earlier one (a second tap on
     // Search, another filter) would add its rows to the newest or replace them.
     if (!self || !m_loads.isLatest(ticket)) co_return;
+    m_asked = asked;
     takeAnswer(answer);
     // An answer that is neither a report nor a list, while nothing is shown,
     // would leave the busy marker up for good: it is a failed request.

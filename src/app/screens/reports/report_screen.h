@@ -55,6 +55,10 @@ public:
     const Json &rows() const { return m_rows; }
     QDate startDate() const { return m_start.date(); }
     QDate endDate() const { return m_end.date(); }
+    // The range the figures shown were asked for (the pickers may have moved
+    // since); the pickers' range until an answer came. A slip of them names it.
+    QDate askedStart() const { return m_asked ? m_asked->start : startDate(); }
+    QDate askedEnd() const { return m_asked ? m_asked->end : endDate(); }
     bool isPortrait() const { return m_portrait; }
     bool inPanel() const { return m_host.inPanel; }
     State state() const;
@@ -193,6 +197,11 @@ private:
     QWidget *buildStateBody();
     QCoro::Task<void> lateStep();
 
+    // What the load whose answer is shown asked for.
+    struct Asked {
+        QDate start, end;
+    };
+    std::optional<Asked> m_asked;
     LatestOnly m_loads;
     std::optional<Json> m_refusal;
     Host m_host;

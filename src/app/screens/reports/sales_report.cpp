@@ -59,7 +59,8 @@ void SalesReport::takeAnswer(const Json &answer)
 {
     if (!answer.is_object()) return;
     Json r = answer;
-    const auto range = periodRange(periodKey(), startDate(), endDate());
+    // A new period loads again at once, so the period is still the one asked for.
+    const auto range = periodRange(periodKey(), askedStart(), askedEnd());
     r["start_date"] = range.first.toStdString();
     r["end_date"] = range.second.toStdString();
     m_reply = r;

@@ -215,6 +215,11 @@ QCoro::Task<void> pinDialog(PrinterSetting *page)
     if (TrevkoTextField *f = dialog->field(); f && f->lineEdit()) f->lineEdit()->setEchoMode(QLineEdit::Password);
     const DialogResult r = co_await trevkoAlert::openAlertDialog(page, dialog, true);
     if (!r || r->typeId() != QMetaType::QString || r->toString().isEmpty()) co_return;
+    // A PIN anyone could guess is not stored: the one before stays.
+    if (const QString why = possettings::kdsPinProblem(r->toString()); !why.isEmpty()) {
+        if (self) showMsg(self, why);
+        co_return;
+    }
     KeyConst::saveString(QStringLiteral("web_kds_pin"), r->toString());
     // Displays let in with the old PIN read no more.
     if (WaiterService *server = self ? self->waiterService() : nullptr) server->dropDisplaysOfAnOldPin();
