@@ -691,16 +691,22 @@ void DayFixture::convertEstimate()
     for (size_t i = 0; i < before.size() && i < AppConst::dishorederlist.size(); ++i) {
         const DishOrderPojo a = DishOrderPojo::fromJson(Json::parse(before[i]));
         const DishOrderPojo &b = AppConst::dishorederlist[i];
-        auto off = [](const DishOrderPojo &l) {
+        // Under the other rule the sale states the discount in its terms
+        // (without tax where the quote had it with tax, or the other way).
+        auto off = [this](const DishOrderPojo &l, bool sale) {
             const double t = num(l.totDiscount);
-            return t > 0 ? t : num(l.discount) * num(l.qty);
+            const double v = t > 0 ? t : num(l.discount) * num(l.qty);
+            if (!sale || !otherRule) return v;
+            const double k = 1 + ledger.item(l.dishid.value_or(QString()).toInt()).rate / 100.0;
+            return discountsWithoutTax() ? v / k : v * k;
         };
         std::string diff;
         if (a.dishid != b.dishid) diff += " item " + a.dishid.value_or(QString()).toStdString() + " -> " +
                                           b.dishid.value_or(QString()).toStdString();
         if (!near(num(a.qty), num(b.qty), 0)) diff += " quantity " + fixedText(num(a.qty), 3) + " -> " + fixedText(num(b.qty), 3);
         if (!near(num(a.price), num(b.price), 1)) diff += " price " + money(num(a.price)) + " -> " + money(num(b.price));
-        if (!near(off(a), off(b), 1)) diff += " discount " + money(off(a)) + " -> " + money(off(b));
+        if (!near(off(a, false), off(b, true), otherRule ? 2 : 1))
+            diff += " discount " + money(off(a, false)) + " -> " + money(off(b, true));
         if (!diff.empty())
             return fail("the bill is what the customer did", "estimate " + id + " line " + std::to_string(i + 1) + " (" +
                                                                  a.dishname.value_or(QString()).toStdString() +

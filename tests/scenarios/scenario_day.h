@@ -332,6 +332,7 @@ protected:
     // what the sales were paid and the estimates quoted must hold.
     std::mt19937_64 turnRng;
     void otherRuleFor(const std::string &what, const std::function<void()> &road);
+    bool otherRule = false; // while the road plays under the other rule
     // A line's discount stated without tax, as the customer pays it (its rates added).
     Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);

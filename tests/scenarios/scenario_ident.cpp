@@ -357,7 +357,9 @@ void DayFixture::otherRuleFor(const std::string &what, const std::function<void(
     step(std::string("the till measures discounts on the price ") + (other ? "without" : "with") + " tax for " + what);
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), other);
     testenv::run(provider->getConfig());
+    otherRule = true;
     road();
+    otherRule = false;
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), discountsWithoutTax());
     testenv::run(provider->getConfig());
     step("  the rule back as it was");
