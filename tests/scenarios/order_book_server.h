@@ -37,9 +37,10 @@ public:
     std::function<std::optional<Reply>(const std::string &orderNo)> fault;
     // The answer to any other request (a payment terminal's start), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> other;
-    // Asked once a request of the roads after the sale was acted on: true to
-    // close the connection without answering (scenario_lost.cpp).
-    std::function<bool(const FakeOutletServer::Request &)> loseAnswer;
+    // Asked once a request of the roads after the sale was acted on, with its
+    // answer: what the till gets instead (nullopt: the answer as it is), the
+    // connection closed or a gateway's page (scenario_lost.cpp).
+    std::function<std::optional<Reply>(const FakeOutletServer::Request &, const Reply &answer)> loseAnswer;
     // The reads and requests of the money desk (scenario_lost.cpp) or the
     // back office (scenario_stock.cpp), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> desk;
@@ -55,13 +56,42 @@ public:
         server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
             if (first)
                 if (std::optional<Reply> a = first(r)) return a;
-            if (std::optional<Reply> a = after(r)) return loseAnswer && loseAnswer(r) ? Reply::dropped() : *a;
+            if (std::optional<Reply> a = after(r)) {
+                if (loseAnswer)
+                    if (std::optional<Reply> instead = loseAnswer(r, *a)) return instead;
+                return a;
+            }
             if (desk)
                 if (std::optional<Reply> a = desk(r)) return a;
             if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
         });
         return true;
+    }
+
+    // How an answer the day loses comes to the till: the connection closed, a
+    // web front's 502 or 504 page (the back end acted all the same), or the
+    // answer behind a notice the back end printed first.
+    enum class Loss { dropped, badGateway, gatewayTimeout, afterNoise };
+    static Reply lostAs(Loss k, const Reply &answer)
+    {
+        switch (k) {
+        case Loss::badGateway:
+            return Reply::html(502, "<html><head><title>502 Bad Gateway</title></head><body><center><h1>502 Bad Gateway</h1>"
+                                    "</center><hr><center>nginx</center></body></html>");
+        case Loss::gatewayTimeout:
+            return Reply::html(504, "<html><head><title>504 Gateway Time-out</title></head><body><center><h1>504 Gateway "
+                                    "Time-out</h1></center><hr><center>nginx</center></body></html>");
+        case Loss::afterNoise: {
+            Reply r = answer;
+            r.body = "<br />\n<b>Notice</b>:  Undefined index: device_id in <b>/var/www/api/dashboard.php</b> on line "
+                     "<b>214</b><br />\n" + answer.body;
+            r.contentType = "text/html; charset=UTF-8";
+            return r;
+        }
+        case Loss::dropped: break;
+        }
+        return Reply::dropped();
     }
 
     int uploads() const

@@ -43,10 +43,16 @@
 #include "ui/cart_item.h"
 #include "ui/placeorder/update_dish.h"
 #include "ui/placeorder/weight_dialog.h"
+#include "ui/placeorder/weight_scale_dialog.h"
+#include "ui/common/trevko_custom.h"
+#include "scale/hardware_manager.h"
+#include "scale/scale_weight_feed.h"
+#include "../scale/scale_fixture.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -156,9 +162,12 @@ void DayFixture::planCatalogue()
     printedLabels = std::bernoulli_distribution(0.6)(labelRng);
     bagGrams = 50 + std::uniform_int_distribution<int>(0, 2949)(labelRng);
     kilogramsOnly = std::bernoulli_distribution(0.5)(labelRng);
+    poundRng.seed(seed ^ 0x706f756e642d6f7aull);
+    byThePound = poundChance(0.4);
 }
 
 namespace {
+constexpr double kGramsInAPound = 453.59237;
 // The weighed item's printed scale label: "20", its product number, the grams.
 int64_t labelDigits(int itemId, int grams) { return int64_t(20000 + itemId) * 100000 + grams; }
 } // namespace
@@ -178,6 +187,15 @@ void DayFixture::storeCatalogue()
     u.usedUnitDisplayName = QStringLiteral("g");
     u.usedUnit = QStringLiteral("1000");
     DBUnit::addUnit(u);
+    UnitPojo lb;
+    lb.purchasedUnitId = QStringLiteral("11");
+    lb.purchasedUnitName = QStringLiteral("POUND");
+    lb.purchasedUnitDisplayName = QStringLiteral("lb");
+    lb.usedUnitId = QStringLiteral("12");
+    lb.usedUnitName = QStringLiteral("OUNCE");
+    lb.usedUnitDisplayName = QStringLiteral("oz");
+    lb.usedUnit = QStringLiteral("16");
+    DBUnit::addUnit(lb);
     Json items = Json::array();
     for (size_t i = ledger.plainItems; i < ledger.catalogue.size(); ++i) {
         const CatalogueItem &it = ledger.catalogue[i];
@@ -201,11 +219,12 @@ void DayFixture::storeCatalogue()
                   {"barcode_no", it.barcode},
                   {"tax_data", tax}};
         if (it.weighed) {
-            item["purchased_unit_id"] = "1";
-            item["purchased_unit_name"] = "KILOGRAM";
-            // Sold by the kilogram with a gram unit, or by the kilogram only.
-            item["used_unit_id"] = kilogramsOnly ? "" : "2";
-            item["used_unit_name"] = kilogramsOnly ? "" : "GRAM";
+            item["purchased_unit_id"] = byThePound ? "11" : "1";
+            item["purchased_unit_name"] = byThePound ? "POUND" : "KILOGRAM";
+            // Sold by the kilogram with a gram unit (the pound with an ounce
+            // unit), or by the kilogram (pound) only.
+            item["used_unit_id"] = kilogramsOnly ? "" : byThePound ? "12" : "2";
+            item["used_unit_name"] = kilogramsOnly ? "" : byThePound ? "OUNCE" : "GRAM";
         }
         if (it.bogoMin > 0)
             item["offers"] = Json{{"id", "77"},
@@ -249,7 +268,7 @@ bool DayFixture::catalogueStep()
     const int r = catPick(100);
     if (empty) {
         if (!ledger.held.empty() && r < 30) recallHeld();
-        else if (!estimatesToConvert().empty() && r < 60) convertEstimate();
+        else if (!estimatesToConvert().empty() && r < 60) otherRuleFor("the conversion", [this] { convertEstimate(); });
         else if (r < 85) scanLabel();
         else bogoStep();
         return true;
@@ -348,7 +367,7 @@ void DayFixture::weighItem()
     if (!it) return;
     static const char *weights[] = {"0.250", "0.500", "0.750", "1.125", "1.333", "2.005", "0.085"};
     const char *w = weights[catPick(7)];
-    step("tap the tile of " + it->name + ", weighed " + w + " kg");
+    step("tap the tile of " + it->name + ", weighed " + w + (byThePound ? " lb" : " kg"));
     const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it->id));
     if (!dish) return fail("catalogue", it->name + " not in the item table");
     const size_t before = AppConst::dishorederlist.size();
@@ -359,7 +378,7 @@ void DayFixture::weighItem()
     if (!bg->done && dlg) {
         if (!near(dlg->weight(), std::atof(w), 0))
             return fail("the bill is what the customer did", std::string("the weight dialog reads ") +
-                                                                 fixedText(dlg->weight(), 3) + " kg, the scale " + w);
+                                                                 fixedText(dlg->weight(), 3) + ", the scale " + w);
         dlg->addClick();
     }
     if (!testenv::waitUntil([&] { return bg->done; })) return fail("weight", "the weighing did not end");
@@ -384,6 +403,7 @@ void DayFixture::scanLabel()
 {
     const CatalogueItem *it = extraItem(ledger, true);
     if (!it) return;
+    if (poundChance(0.3)) return scaleReading();
     int grams = 50 + catPick(2950);
     const bool printed = printedLabels && std::bernoulli_distribution(0.5)(labelRng);
     if (printed && std::bernoulli_distribution(0.4)(labelRng)) grams = bagGrams;
@@ -409,10 +429,92 @@ void DayFixture::scanLabel()
     LedgerLine l;
     l.item = it->id;
     l.qty = 1;
-    l.weight = grams / 1000.0;
+    l.weight = grams / (byThePound ? kGramsInAPound : 1000.0);
     ledger.cart().lines.push_back(l);
     checkCart("a scale label");
     checkDisplay("a scale label");
+}
+
+// The weighed item punched with a scale on its serial line (a pty pair): the
+// scale dialog takes the reading (kilograms or pounds, in the item's unit),
+// now and then the small unit's chip tapped and back, which shows the weight
+// converted and leaves the amount; Add puts one line in the cart.
+void DayFixture::scaleReading()
+{
+    const CatalogueItem *it = extraItem(ledger, true);
+    if (!it) return;
+    static const char *readings[] = {"0.250", "0.500", "1.000", "1.125", "2.205", "0.085", "3.333"};
+    const char *w = readings[std::uniform_int_distribution<int>(0, 6)(poundRng)];
+    const bool inPounds = poundChance(0.5);
+    const double kg = std::atof(w) * (inPounds ? kGramsInAPound / 1000.0 : 1.0);
+    const double weight = byThePound ? kg * 1000.0 / kGramsInAPound : kg;
+    const bool chip = !kilogramsOnly && poundChance(0.6), back = chip && poundChance(0.4);
+    step("tap the tile of " + it->name + " with a scale on the line reading " + w + (inPounds ? " lb" : " kg") +
+         (chip ? std::string(", the ") + (byThePound ? "ounce" : "gram") + " chip tapped" + (back ? " and back" : "") : ""));
+    PtyPair scale;
+    if (!scale.ok()) return fail("weight", "no pty pair for the scale");
+    FixedPortList ports;
+    ports.names = {scale.near()};
+    SerialPortList::install(&ports);
+    KeyConst::saveString(QStringLiteral("weigh_scale_info"), scale.near());
+    KeyConst::saveVal(QStringLiteral("weight_scale_usb"), true);
+    struct Unplug {
+        ~Unplug()
+        {
+            KeyConst::saveVal(QStringLiteral("weight_scale_usb"), false);
+            testenv::run(HardwareManager::instance().service().disconnect());
+            SerialPortList::install(nullptr);
+        }
+    } unplug;
+    const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it->id));
+    if (!dish) return fail("catalogue", it->name + " not in the item table");
+    const size_t before = AppConst::dishorederlist.size();
+    auto bg = inBackground(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+    WeightScaleDialog *dlg = nullptr;
+    if (!testenv::waitUntil([&] { return (dlg = openDialog<WeightScaleDialog>()) && dlg->feed()->isListening(); }))
+        return fail("weight", "the scale dialog did not open or does not listen to the scale");
+    const QByteArray line = QByteArray(w) + (inPounds ? " lb\r\n" : "kg\r\n");
+    scale.write(line + line + line);
+    const QString shown = QString::fromStdString(fixedText(weight, 3));
+    if (!testenv::waitUntil([&] { return dlg->weightField()->text() == shown; }, 5000))
+        return fail("the bill is what the customer did", std::string("the scale read ") + w + (inPounds ? " lb" : " kg") +
+                                                             ": the dialog shows " + dlg->weightField()->text().toStdString() +
+                                                             ", the item's unit takes " + shown.toStdString());
+    const double amount = dlg->amount();
+    auto tapChip = [&](const char *name) {
+        auto *c = dlg->findChild<TrevkoChipButton *>(name);
+        if (c) c->click();
+        return c != nullptr;
+    };
+    if (chip) {
+        if (!tapChip("usedUnitChip")) return fail("weight", "the scale dialog shows no chip of the small unit");
+        const QString small = QString::fromStdString(fixedText(weight * (byThePound ? 16.0 : 1000.0), byThePound ? 3 : 0));
+        if (dlg->weightField()->text() != small || !near(dlg->amount(), amount, 1))
+            return fail("the bill is what the customer did",
+                        "the small unit's chip after a reading of " + shown.toStdString() + ": the dialog shows " +
+                            dlg->weightField()->text().toStdString() + " at " + money(dlg->amount()) + ", expected " +
+                            small.toStdString() + " at " + money(amount));
+        if (back) {
+            tapChip("purchasedUnitChip");
+            if (dlg->weightField()->text() != shown)
+                return fail("the bill is what the customer did", "the chip tapped back: the dialog shows " +
+                                                                     dlg->weightField()->text().toStdString() + ", read " +
+                                                                     shown.toStdString());
+        }
+    }
+    tapNamed(dlg, "addButton");
+    if (!testenv::waitUntil([&] { return bg->done; })) return fail("weight", "the scale dialog did not close after Add");
+    if (AppConst::dishorederlist.size() != before + 1)
+        return fail("the bill is what the customer did", "the scale's reading made " +
+                                                             std::to_string(AppConst::dishorederlist.size() - before) +
+                                                             " new lines");
+    LedgerLine l;
+    l.item = it->id;
+    l.qty = 1;
+    l.weight = weight;
+    ledger.cart().lines.push_back(l);
+    checkCart("a scale reading");
+    checkDisplay("a scale reading");
 }
 
 // Shampoo, whose offer gives a free one for each two: its tile or a cart
@@ -589,16 +691,22 @@ void DayFixture::convertEstimate()
     for (size_t i = 0; i < before.size() && i < AppConst::dishorederlist.size(); ++i) {
         const DishOrderPojo a = DishOrderPojo::fromJson(Json::parse(before[i]));
         const DishOrderPojo &b = AppConst::dishorederlist[i];
-        auto off = [](const DishOrderPojo &l) {
+        // Under the other rule the sale states the discount in its terms
+        // (without tax where the quote had it with tax, or the other way).
+        auto off = [this](const DishOrderPojo &l, bool sale) {
             const double t = num(l.totDiscount);
-            return t > 0 ? t : num(l.discount) * num(l.qty);
+            const double v = t > 0 ? t : num(l.discount) * num(l.qty);
+            if (!sale || !otherRule) return v;
+            const double k = 1 + ledger.item(l.dishid.value_or(QString()).toInt()).rate / 100.0;
+            return discountsWithoutTax() ? v / k : v * k;
         };
         std::string diff;
         if (a.dishid != b.dishid) diff += " item " + a.dishid.value_or(QString()).toStdString() + " -> " +
                                           b.dishid.value_or(QString()).toStdString();
         if (!near(num(a.qty), num(b.qty), 0)) diff += " quantity " + fixedText(num(a.qty), 3) + " -> " + fixedText(num(b.qty), 3);
         if (!near(num(a.price), num(b.price), 1)) diff += " price " + money(num(a.price)) + " -> " + money(num(b.price));
-        if (!near(off(a), off(b), 1)) diff += " discount " + money(off(a)) + " -> " + money(off(b));
+        if (!near(off(a, false), off(b, true), otherRule ? 2 : 1))
+            diff += " discount " + money(off(a, false)) + " -> " + money(off(b, true));
         if (!diff.empty())
             return fail("the bill is what the customer did", "estimate " + id + " line " + std::to_string(i + 1) + " (" +
                                                                  a.dishname.value_or(QString()).toStdString() +

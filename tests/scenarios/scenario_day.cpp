@@ -507,6 +507,11 @@ void DayFixture::playDay(uint64_t s)
     rng.seed(s);
     payRng.seed(s ^ 0x73706c69742d7061ull);
     quickRng.seed(s ^ 0x717569636b616464ull);
+    lossRng.seed(s ^ 0x676174657761792dull);
+    gatewayDay = std::bernoulli_distribution(0.5)(lossRng);
+    editRng.seed(s ^ 0x6c696e652d656469ull);
+    editDay = std::bernoulli_distribution(0.5)(editRng);
+    turnRng.seed(s ^ 0x6f746865722d7275ull);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -572,6 +577,7 @@ void DayFixture::playDay(uint64_t s)
         const int actions = 2 + pick(7);
         for (int a = 0; a < actions && !failed(); ++a) {
             discountRuleTurned();
+            if (lineEdits()) continue;
             if (catalogueStep()) continue;
             const int r = pick(100);
             if (ledger.cart().empty()) {
@@ -617,7 +623,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) checkServer(true);
     if (!failed()) checkIdentity("the day's last upload");
     if (!failed()) reprintsAtEndOfDay();
-    if (!failed()) roadsAfterTheSale();
+    if (!failed()) otherRuleFor("the roads after the sale", [this] { roadsAfterTheSale(); });
     if (!failed()) reeloAfterTheSales();
     if (!failed()) roadsOutsideCheckout();
     if (!failed()) qovaRoads(); // scenario_qova.cpp
@@ -863,6 +869,72 @@ void DayFixture::billDiscount()
         l->fromBill = l->billOff > 0;
     }
     checkCart("bill discount");
+}
+
+bool DayFixture::lineEdits()
+{
+    if (!editDay || ledger.cart().empty() || !std::bernoulli_distribution(0.15)(editRng)) return false;
+    bool billShare = false;
+    for (const LedgerLine &l : ledger.cart().lines) billShare |= l.fromBill;
+    const int r = std::uniform_int_distribution<int>(0, 99)(editRng);
+    if (billShare && r < 35) clearBillDiscount();
+    else editLine(r >= 60);
+    return true;
+}
+
+// The line editor on a line with whatever discount it holds: a note typed,
+// or a new quantity; each discount goes on as it was given (a percent of
+// the line, an amount off each unit, the bill's share of each unit).
+void DayFixture::editLine(bool quantity)
+{
+    Cart &c = ledger.cart();
+    // Mostly a line that holds a discount, where the editor has one to keep.
+    std::vector<size_t> discounted;
+    for (size_t i = 0; i < c.lines.size(); ++i)
+        if (c.lines[i].fromBill || c.lines[i].discount.kind != LineDiscount::Kind::none) discounted.push_back(i);
+    const bool onDiscounted = !discounted.empty() && std::bernoulli_distribution(0.75)(editRng);
+    const size_t at = onDiscounted ? discounted[std::uniform_int_distribution<size_t>(0, discounted.size() - 1)(editRng)]
+                                   : std::uniform_int_distribution<size_t>(0, c.lines.size() - 1)(editRng);
+    LedgerLine &l = c.lines[at];
+    const CatalogueItem &it = ledger.item(l.item);
+    // A weighed line's quantity is its weight; an offer's line has its free units.
+    if (it.weighed || it.bogoMin > 0) return;
+    const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
+    const int64_t qty = quantity ? 1 + std::uniform_int_distribution<int64_t>(0, 5)(editRng) : l.qty;
+    const char *kind = l.discount.kind == LineDiscount::Kind::percent ? "a percent off"
+                       : l.discount.kind == LineDiscount::Kind::perUnit ? "an amount off each"
+                                                                        : "no discount of its own";
+    step("line editor on " + it.name + " (" + kind + (l.fromBill ? ", a bill share" : "") + "): " +
+         (quantity ? "quantity " + std::to_string(qty) : std::string("a note")));
+    ItemPunchHelper h;
+    auto bg = startInBackground(h.updateCartItem(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+    UpdateDish *editor = nullptr;
+    if (!testenv::waitUntil([&] { return (editor = inOpenDialog<UpdateDish>()) && editor->isReady(); }))
+        return fail("line editor", "did not open");
+    auto &s = editor->state();
+    if (quantity) s.qty = QString::number(qty);
+    else s.noteCtrl = QStringLiteral("less sugar");
+    editor->redraw();
+    editor->save();
+    if (!testenv::waitUntil([&] { return bg->done; })) return fail("line editor", "did not close after save");
+    l.qty = qty;
+    checkCart(quantity ? "a new quantity in the line editor" : "a note in the line editor");
+}
+
+// The bill discount's dialog answered Clear: each line keeps its own discount.
+void DayFixture::clearBillDiscount()
+{
+    step("bill discount cleared");
+    QVariantMap r;
+    r.insert(QStringLiteral("mode"), QStringLiteral("clear"));
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
+    testenv::run(st().billDiscountClick());
+    for (LedgerLine &l : ledger.cart().lines) {
+        l.billOff = 0;
+        l.fromBill = false;
+    }
+    checkCart("the bill discount cleared");
 }
 
 void DayFixture::switchTab()
@@ -1199,7 +1271,7 @@ void DayFixture::upload(bool faults)
     if (faults) {
         outlet.fault = [this](const std::string &) -> std::optional<OrderBookServer::Reply> {
             const int r = pick(4);
-            if (r == 0) return OrderBookServer::Reply::dropped();
+            if (r == 0) return lostAnswer(OrderBookServer::Reply::json(OrderBookServer::Json{{"status", 200}}));
             if (r == 1) return OrderBookServer::Reply::json(OrderBookServer::Json{{"status", 200}}).slow(50);
             return std::nullopt;
         };

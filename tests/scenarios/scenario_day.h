@@ -61,6 +61,14 @@ protected:
     void minus();
     void lineDiscount();
     void billDiscount();
+    // On some days, drawn from a stream of their own: the line editor saved
+    // with a note or a new quantity on a line of any discount (its own, a
+    // bill share), and the bill discount cleared.
+    std::mt19937_64 editRng;
+    bool editDay = false;
+    bool lineEdits();
+    void editLine(bool quantity);
+    void clearBillDiscount();
     void switchTab();
     void chooseCustomer();
     void checkout();
@@ -129,6 +137,12 @@ protected:
     struct Lost;
     std::shared_ptr<Lost> lost; // shared: Lost is complete only in scenario_lost.cpp
     void lostPlan();
+    // A lost answer as the day draws it, from a stream of its own: the
+    // connection closed, and on some days also a gateway's 502 or 504 page or
+    // the answer after noise; *reached tells the till can read the answer.
+    OrderBookServer::Reply lostAnswer(const OrderBookServer::Reply &answer, bool *reached = nullptr);
+    std::mt19937_64 lossRng;
+    bool gatewayDay = false;
     // Before a road after the sale (its kind): which of its requests lose their answer.
     void loseOnRoad(int kind);
     // A request of the road being played (of that endpoint) lost its answer.
@@ -313,6 +327,12 @@ protected:
     bool discountsWithoutTax() const;
     // The discount rule turned over and back with a discounted cart open.
     void discountRuleTurned();
+    // On some days (a stream of their own) this till's discount rule is the
+    // other one while `road` plays (as another till's would be), then back:
+    // what the sales were paid and the estimates quoted must hold.
+    std::mt19937_64 turnRng;
+    void otherRuleFor(const std::string &what, const std::function<void()> &road);
+    bool otherRule = false; // while the road plays under the other rule
     // A line's discount stated without tax, as the customer pays it (its rates added).
     Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);
@@ -453,6 +473,13 @@ protected:
     bool printedLabels = false;
     int bagGrams = 0;
     bool kilogramsOnly = false; // the weighed item has no gram unit
+    // On some days the weighed item is sold by the pound (its small unit the
+    // ounce), and now and then it is weighed on a scale through the scale
+    // dialog, a unit chip tapped after the reading; drawn from a stream of its own.
+    std::mt19937_64 poundRng;
+    bool byThePound = false;
+    bool poundChance(double p) { return std::bernoulli_distribution(p)(poundRng); }
+    void scaleReading();
     int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
     bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
     std::unique_ptr<PlaceOrderForCustomerScreen> display;

@@ -350,6 +350,22 @@ void DayFixture::discountRuleTurned()
     }
 }
 
+void DayFixture::otherRuleFor(const std::string &what, const std::function<void()> &road)
+{
+    if (ident->switched || !std::bernoulli_distribution(0.4)(turnRng)) return road();
+    const bool other = !discountsWithoutTax();
+    step(std::string("the till measures discounts on the price ") + (other ? "without" : "with") + " tax for " + what);
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), other);
+    testenv::run(provider->getConfig());
+    otherRule = true;
+    road();
+    otherRule = false;
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), discountsWithoutTax());
+    testenv::run(provider->getConfig());
+    step("  the rule back as it was");
+    if (!failed() && !ledger.cart().empty()) checkCart("the discount rule back");
+}
+
 void DayFixture::identStoreOutlet()
 {
     // The sign-in's copy of the outlet's customers, kept on this device.

@@ -81,12 +81,27 @@ void DayFixture::lostPlan()
     lost->rng.seed(seed ^ 0x6c6f73742d616e73ull);
     lost->day = std::bernoulli_distribution(0.5)(lost->rng);
     Lost *l = lost.get();
-    outlet.loseAnswer = [l](const FakeOutletServer::Request &r) {
+    outlet.loseAnswer = [this, l](const FakeOutletServer::Request &r,
+                                  const OrderBookServer::Reply &answer) -> std::optional<OrderBookServer::Reply> {
         const std::string ep = r.endpoint.toStdString();
-        if (!l->lose.count(ep)) return false;
-        l->lostNow.push_back(ep);
-        return true;
+        if (!l->lose.count(ep)) return std::nullopt;
+        bool reached = false;
+        OrderBookServer::Reply instead = lostAnswer(answer, &reached);
+        if (!reached) l->lostNow.push_back(ep);
+        return instead;
     };
+}
+
+OrderBookServer::Reply DayFixture::lostAnswer(const OrderBookServer::Reply &answer, bool *reached)
+{
+    using Loss = OrderBookServer::Loss;
+    Loss k = Loss::dropped;
+    if (gatewayDay) k = Loss(std::uniform_int_distribution<int>(0, 3)(lossRng));
+    static const char *const how[] = {"the connection closed", "a 502 gateway page", "a 504 gateway page",
+                                      "the answer after a notice"};
+    step(std::string("  (the till gets ") + how[int(k)] + ")");
+    if (reached) *reached = k == Loss::afterNoise;
+    return OrderBookServer::lostAs(k, answer);
 }
 
 void DayFixture::loseOnRoad(int kind)
@@ -203,17 +218,21 @@ struct DayFixture::Desk {
                                         {"closing_balance", closed ? "1000" : ""}});
         }
         if (!deskMoves().count(ep)) return std::nullopt;
-        return acted(r) ? Reply::dropped() : Reply::json(DeskJson{{"success", 1}});
+        const Reply ok = Reply::json(DeskJson{{"success", 1}});
+        return acted(r, ok).value_or(ok);
     }
     // The server acted on a request of the desk (the order book's own
-    // answer, a wallet credit, or the desk's): recorded; true to lose its answer.
-    bool acted(const FakeOutletServer::Request &r)
+    // answer, a wallet credit, or the desk's): recorded; what the till gets
+    // instead of `answer` when its answer is lost.
+    std::optional<OrderBookServer::Reply> acted(const FakeOutletServer::Request &r, const OrderBookServer::Reply &answer)
     {
         f.outlet.moves.emplace_back(r.endpoint.toStdString(), requestJson(r));
-        if (!lose) return false;
+        if (!lose) return std::nullopt;
         lose = false;
-        ++lostCount;
-        return true;
+        bool reached = false;
+        OrderBookServer::Reply instead = f.lostAnswer(answer, &reached);
+        if (!reached) ++lostCount;
+        return instead;
     }
 
     size_t count(const char *ep, size_t from) const
@@ -502,8 +521,10 @@ void DayFixture::moneyDesk()
     step("the money desk");
     Desk desk(*this, plan());
     const auto savedLose = outlet.loseAnswer;
-    outlet.loseAnswer = [&desk](const FakeOutletServer::Request &r) {
-        return deskMoves().count(r.endpoint.toStdString()) > 0 && desk.acted(r);
+    outlet.loseAnswer = [&desk](const FakeOutletServer::Request &r,
+                                const OrderBookServer::Reply &answer) -> std::optional<OrderBookServer::Reply> {
+        if (!deskMoves().count(r.endpoint.toStdString())) return std::nullopt;
+        return desk.acted(r, answer);
     };
     playAtDesk(outlet, desk);
     outlet.loseAnswer = savedLose;

@@ -169,12 +169,15 @@ struct DayFixture::OutsideRoads {
                 // The book keeps the update against its order.
                 const std::string id = textOf(b, "orderid");
                 if (f.outlet.held.count(id)) f.outlet.held[id].updates.push_back(b);
+                const OrderBookServer::Reply ok = OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
                 if (loseUpdate) {
                     loseUpdate = false;
-                    ++updatesLost;
-                    return OrderBookServer::Reply::dropped();
+                    bool reached = false;
+                    OrderBookServer::Reply instead = f.lostAnswer(ok, &reached);
+                    if (!reached) ++updatesLost;
+                    return instead;
                 }
-                return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
+                return ok;
             }
             if (ep == "update_order_payment_mode" || ep == "delivery_update_status") {
                 if (auto a = failing(ep, formOf(r))) return a;

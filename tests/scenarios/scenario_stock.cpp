@@ -204,22 +204,29 @@ struct DayFixture::Office {
                 if (k.request) ++requests;
             }
         }
-        const bool held = stall, dropped = lose;
+        const bool held = stall;
+        bool dropped = false;
+        std::optional<OReply> instead;
+        if (lose) {
+            bool reached = false;
+            instead = f.lostAnswer(OReply::json(reply), &reached);
+            dropped = !reached;
+        }
         stall = lose = false;
         m.answered = !held && !dropped;
         moves.push_back(std::move(m));
         if (held) {
-            heldReply = reply;
+            heldReply = instead.value_or(OReply::json(reply));
             heldLost = dropped;
             return OReply::stalled();
         }
-        if (dropped) {
-            ++lostCount;
-            return OReply::dropped();
+        if (instead) {
+            if (dropped) ++lostCount;
+            return *instead;
         }
         return OReply::json(reply);
     }
-    OJson heldReply;
+    OReply heldReply;
     bool heldLost = false;
     // The held request answered now (or its connection closed, as chosen).
     bool releaseHeld(const char *ep)
@@ -229,14 +236,14 @@ struct DayFixture::Office {
             if (all[size_t(i)].endpoint != QLatin1String(ep)) continue;
             if (heldLost) {
                 ++lostCount;
-                return f.outlet.server.dropStalled(i);
+                return heldReply.drop ? f.outlet.server.dropStalled(i) : f.outlet.server.release(i, heldReply);
             }
             for (auto it = moves.rbegin(); it != moves.rend(); ++it)
                 if (it->endpoint == ep) {
                     it->answered = true;
                     break;
                 }
-            return f.outlet.server.release(i, OReply::json(heldReply));
+            return f.outlet.server.release(i, heldReply);
         }
         return false;
     }

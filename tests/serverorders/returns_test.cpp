@@ -6,7 +6,9 @@
 #include "deliveryorders/delivery_fixture.h"
 #include "support/network_idle.h"
 
+#include "database/db_order.h"
 #include "database/key_const.h"
+#include "model/discount_rule.h"
 #include "helper/app_const.h"
 #include "screens/orders/delivery_widgets.h"
 #include "screens/orders/online_order_list_screen.h"
@@ -642,6 +644,68 @@ TEST_F(ReturnsTest, ALineGoesBackAtWhatItWasPaidWhateverTheTillsDiscountRuleIsNo
     ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
     s->setQty(0, 1);
     EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), QStringLiteral("Refund 106.20  (cash)"));
+}
+
+// A server that keeps only the line members it knows gives the lines back
+// without their discount rule. When this till holds the same order in its
+// own record, a return after the till's rule turned still reads each line
+// by the rule it was sold under, and gives back what was paid.
+TEST_F(ReturnsTest, ALineBackWithoutItsRuleIsReadByThisTillsOwnRecordOfTheSale)
+{
+    struct Flag {
+        explicit Flag(bool on) { KeyConst::saveVal("discount_price_without_tax", on); }
+        ~Flag()
+        {
+            KeyConst::saveVal("discount_price_without_tax", false);
+            DBOrder::deleteAll();
+        }
+    };
+    // A shirt of 118 with 18 % in the price at 10 % off: 11.80 stated with
+    // tax or 10.00 without it, paid 106.20 either way.
+    struct Case {
+        const char *name;
+        bool soldWithoutTax;
+        const char *discount;
+        const char *storedNo; // the order number this till's record carries
+        const char *unitPrice;
+    };
+    const Case cases[] = {
+        {"sold with tax, rule turned on", false, "11.80", "DM-9005", "106.20"},
+        {"sold without tax, rule turned off", true, "10.00", "DM-9005", "106.20"},
+        // Another order's record says nothing of this one: read by the till's rule.
+        {"another order's record, rule turned on", false, "11.80", "DM-9006", "104.08"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json stored = J(R"({"order_type":"Take Away","order":[{"dishid":"1","dishname":"Shirt","quantity":"1",
+            "price":"118","price_without_tax":"100","status":"2"}]})");
+        stored["order_no"] = c.storedNo;
+        stored["order"][0]["discount"] = c.discount;
+        stored["order"][0][discountRule::kLineMember] = discountRule::lineText(c.soldWithoutTax).toStdString();
+        DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), QString::fromStdString(stored.dump()),
+                                         QStringLiteral("2026-12-14 09:15:00"), QStringLiteral("7")));
+        const Flag flag(!c.soldWithoutTax);
+        Json line = J(R"({"orderdetailid":"L1","dishid":"1","dishname":"Shirt","quantity":"1","priceperdish":"118",
+            "price":"118","price_without_tax":"100","taxes_data":[{"tax_name":"GST 18%","tax_per":"18","tax_value":"16.20"}],
+            "status":"2"})");
+        line["discount"] = c.discount;
+        Json o = paidOrder("[]");
+        o["order_details"] = Json::array({line});
+        o["grand_total"] = "106.20";
+        OrderDetailScreen *d = openDetail(o);
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        ASSERT_EQ(s->quantities().size(), 1u);
+        const QString subtitle = find<QLabel>(find<QWidget>(s, "line_0"), "subtitle")->text();
+        EXPECT_TRUE(subtitle.startsWith(QStringLiteral("Price ") + c.unitPrice))
+            << "expected Price " << c.unitPrice << ", got " << subtitle.toStdString();
+        s->setQty(0, 1);
+        EXPECT_EQ(find<QPushButton>(s, "refundButton")->text().toStdString(),
+                  std::string("Refund ") + c.unitPrice + "  (cash)");
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
+    }
 }
 
 // Return / Refund only on a bill paid in full: never on an unpaid one, nor

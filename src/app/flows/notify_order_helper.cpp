@@ -7,6 +7,7 @@
 #include "flows/delivery_order_helper.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
+#include "rules/server_order_read.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/retail_invoice.h"
 #include "rules/print_format.h"
@@ -134,7 +135,7 @@ QCoro::Task<NotifyOrderHelper::Outcome> NotifyOrderHelper::getData(QString order
     if (!*alive) co_return Outcome::Failed;
     // A refusal is no order to accept or print: the id stays queued.
     if (!deliveryorder::carriesOrder(reply)) co_return Outcome::Failed;
-    Order_DetailPojo order = Order_DetailPojo::fromJson(reply);
+    Order_DetailPojo order = discountRule::serverOrder(reply);
     order.orderId = orderId;
     const bool autoAccept = on("auto_accept"), autoPrint = on("auto_print"), autoBill = on("auto_print_bill");
     if (autoAccept && order.status == QStringLiteral("6")) {

@@ -5,6 +5,7 @@
 #include "apis/order_api.h"
 #include "apis/order_api_delivery.h"
 #include "apis/retail_api.h"
+#include "rules/server_order_read.h"
 #include "rules/barcode_order_totals.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/server_order_rules.h"
@@ -23,7 +24,7 @@ std::optional<Order_DetailPojo> readOrder(const Json &reply, bool holds)
 {
     if (!holds) return std::nullopt;
     try {
-        return Order_DetailPojo::fromJson(reply);
+        return discountRule::serverOrder(reply);
     } catch (const RecordTypeError &e) {
         api::consoleLine(QStringLiteral("order unreadable: ") + QString::fromUtf8(e.what()));
     }

@@ -12,6 +12,7 @@
 #include "platform/camera_scanner.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
+#include "rules/server_order_read.h"
 #include "rules/barcode_order_totals.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
@@ -194,7 +195,7 @@ QCoro::Task<void> BarcodeOrderDetail::getData()
     if (!self) co_return;
     if (barcodeOrder::holdsOrder(reply)) {
         try {
-            Order_DetailPojo order = Order_DetailPojo::fromJson(reply);
+            Order_DetailPojo order = discountRule::serverOrder(reply);
             m_rounding = barcodeOrder::roundingAmount(order, this);
             m_points = barcodeOrder::redeemPoints(order);
             m_order = std::move(order);

@@ -11,6 +11,7 @@
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
 #include "provider/place_order_link.h"
+#include "rules/server_order_read.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
@@ -120,7 +121,7 @@ QCoro::Task<void> DeliveryDetailScreen::getData()
         m_otp.clear();
         auto fetched = std::make_shared<Order_DetailPojo>(m_listOrder);
         try {
-            *fetched = Order_DetailPojo::fromJson(reply);
+            *fetched = discountRule::serverOrder(reply);
         } catch (const RecordTypeError &e) {
             // An order that cannot be read shows the list's copy.
             api::consoleLine(QStringLiteral("delivery detail unreadable: ") + QString::fromUtf8(e.what()));

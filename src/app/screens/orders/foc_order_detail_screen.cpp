@@ -2,6 +2,7 @@
 
 #include "apis/api_service.h"
 #include "apis/order_api.h"
+#include "rules/server_order_read.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
 #include "screens/orders/delivery_widgets.h"
@@ -52,7 +53,7 @@ QCoro::Task<void> FOCOrderDetailScreen::getData()
     if (reply.is_object()) {
         m_reply = reply;
         try {
-            m_order = Order_DetailPojo::fromJson(reply);
+            m_order = discountRule::serverOrder(reply);
         } catch (const RecordTypeError &e) {
             api::consoleLine(QStringLiteral("FOC order unreadable: ") + QString::fromUtf8(e.what()));
             m_order = Order_DetailPojo{};

@@ -19,6 +19,7 @@
 #include "model/send_order_pojo.h"
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
+#include "rules/server_order_read.h"
 #include "rules/order_settlement.h"
 #include "rules/outlet_helper.h"
 #include "rules/pay_mode_rules.h"
@@ -187,7 +188,7 @@ QCoro::Task<void> OrderDetailScreen::getData()
     const QString code = api::successText(reply);
     if (code != QLatin1String("101") && code != QLatin1String("102")) {
         try {
-            m_order = Order_DetailPojo::fromJson(reply);
+            m_order = discountRule::serverOrder(reply);
         } catch (const RecordTypeError &e) {
             api::consoleLine(QStringLiteral("order detail unreadable: ") + QString::fromUtf8(e.what()));
             m_reply = Json{{"success", 102}};
