@@ -1295,6 +1295,42 @@ TEST_F(Chain, ATerminalPaymentTakenBeforeARestartSettlesTheRetry)
     EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
 }
 
+// A card payment taken on a try that then stopped belongs to that customer's
+// bill. After a restart the cart is rung again from nothing; the next bill is
+// another customer's (other goods, same total, same card mode) and is charged
+// at the terminal on its own, not settled with the first customer's payment.
+TEST_F(Chain, DISABLED_AnotherCustomersBillAfterARestartIsChargedOnItsOwn)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    const QString firstNo = model->orderNo;
+
+    // Restart. The first customer has gone; the next one buys a coffee of 100.
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::reset();
+    AppConst::dishorederlist = {cartLine("4", "1", "100", "Coffee")};
+    args->orderNo = QStringLiteral("ORD-7");
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 2u)
+        << "expected the second customer's card charged 100.00 (2 terminal charges), got " << terminal.amounts.size()
+        << " charge(s): the bill settled with the payment taken for " << firstNo.toStdString();
+    const Json order = pendingOrder();
+    EXPECT_EQ(order.value("txn_id", Json()), "TXN-2")
+        << "expected txn_id TXN-2, got " << order.value("txn_id", Json()).dump();
+}
+
 // A quick sale shows no controls: a try that stops without storing the sale
 // gives the cart back with its message, and a terminal payment it took
 // settles the next tap instead of a second charge.
@@ -1722,6 +1758,42 @@ TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
         EXPECT_EQ(body["grand_total"], "130.00");
         EXPECT_EQ(body["delivery_charge"], "30.00");
     }
+}
+
+// A delivery order of 100.00 taken up for its update on this till; while the
+// cashier edits its cart another till cancels it (the server now holds it as
+// status 4). Paying the update by card charges nothing and sends no update
+// over the cancel.
+TEST_F(Chain, DISABLED_ADeliveryUpdateOfAnOrderCancelledElsewhereChargesNothingAndSendsNothing)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    const Json cancelled = Json::parse(R"({"success":1,"order_id":"7201","order_no":"ORD-1","token":"5",
+        "order_type":"delivery","status":"4","grand_total":"100.00","pay_mode":"1","order_details":[]})");
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(cancelled));
+    server.setReply("get_order_details", FakeOutletServer::Reply::json(cancelled));
+    answerCustomerWithMeera();
+    PayingTerminal terminal;
+    AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+    args->action = QStringLiteral("delivery");
+    args->deliveryUpdate = true;
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    SendOrderPojo seen; // as read when the update was tapped: placed, unpaid
+    seen.orderId = QStringLiteral("7201");
+    seen.orderNo = QStringLiteral("ORD-1");
+    seen.grandTotal = QStringLiteral("100.00");
+    seen.deliveryType = QStringLiteral("delivery");
+    seen.payMode = QStringLiteral("1");
+    PlaceOrderGlobals::updatingOrder = seen;
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    EXPECT_TRUE(terminal.amounts.empty())
+        << "expected no terminal charge for an order cancelled elsewhere, got " << terminal.amounts.size()
+        << " charge(s) of " << (terminal.amounts.empty() ? std::string("-") : terminal.amounts[0].toStdString());
+    EXPECT_EQ(server.requestsTo("delivery_update_order").size(), 0u)
+        << "expected 0 updates sent over the cancel, got " << server.requestsTo("delivery_update_order").size();
 }
 
 // The server stored a delivery update and lost its answer: checking the
