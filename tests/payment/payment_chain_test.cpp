@@ -911,6 +911,46 @@ TEST_F(Chain, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
     KeyConst::saveString("amount_point", QStringLiteral("0"));
 }
 
+// The same bill of 98 rounded to the nearest 5 (payable 100), 17 points
+// redeemed from the part payment's loyalty step and 50.00 paid now: what the
+// points left is 81, which the rule makes 80, so 30.00 is still due, not 33.00.
+TEST_F(Chain, DISABLED_APartPaymentAfterPointsAppliesTheCashRoundingAgain)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"5","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        const QString left = rec::numberText(Money::parse(a.payable) - 17);
+        r.map = Json{{"payamt", ss(left)}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "17"}, {"redeem_amount", "17"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    AppConst::dishorederlist = {cartLine("1", "1", "98", "Tea")};
+    args->grandTotal = 98;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    choose("1");
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("50")));
+    testenv::run(ctl->btnPartialClick());
+    ASSERT_EQ(DBOrder::getCount(), 1) << "expected the part-paid sale stored, got " << DBOrder::getCount() << " rows";
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order.value("grand_total", Json()), "80.00")
+        << "expected grand_total 80.00 (81 left by the points, rounded to 5), got " << order.value("grand_total", Json()).dump();
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->partAmtDue, "30.00")
+        << "expected 30.00 due after 50.00 paid, got " << successShown[0].orderRecord->partAmtDue.value_or("-").toStdString();
+    const Json rounding = Json::parse(order.value("rounding_json", std::string("{}")));
+    EXPECT_EQ(rounding.value("cash_rounding", Json()), "-1.00")
+        << "expected cash_rounding -1.00, got " << rounding.value("cash_rounding", Json()).dump();
+    KeyConst::saveString("amount_point", QStringLiteral("0"));
+}
+
 TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
 {
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
