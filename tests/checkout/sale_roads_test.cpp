@@ -898,6 +898,45 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnyOtherRoad)
     }
 }
 
+// A cash sale of 100.00 handed to the master, its answer lost: the master
+// may hold it. Saving the same cart as an estimate then does not let the
+// sale go: the billing screen still says the hand-over is to be settled, so
+// the cart cannot be given up and sold again later as another bill.
+TEST_F(LanClient, DISABLED_AnEstimateOfAnUnansweredHandOverKeepsItToBeSettled)
+{
+    master.silent = true;
+    SaleRequest first = request();
+    first.once->sale = PlaceOrderGlobals::currentSale();
+    EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+    ASSERT_EQ(master.sales.size(), 1u);
+    ASSERT_FALSE(SaleRouter::unsettledHandOver().isEmpty());
+
+    SaleRequest estimate = request();
+    estimate.once->sale = PlaceOrderGlobals::currentSale();
+    estimate.estimateMode = true;
+    std::optional<SaleResult> out;
+    auto body = [&]() -> QCoro::Task<void> {
+        SaleResult s = co_await SaleRouter::buildjson(std::move(estimate));
+        out = s;
+    };
+    auto task = body();
+    testenv::waitUntil([&] { return out.has_value() || clock.pendingDelays() >= 1; });
+    while (!out && clock.pendingDelays() >= 1) {
+        clock.advance(2s);
+        testenv::waitUntil([&] { return out.has_value() || clock.pendingDelays() >= 1; });
+    }
+    if (!testenv::waitUntil([&] { return out.has_value(); })) {
+        ADD_FAILURE() << "the estimate did not finish";
+        std::abort(); // the coroutine still refers to this frame
+    }
+    const QString said = SaleRouter::unsettledHandOver();
+    EXPECT_FALSE(said.isEmpty()) << "expected the unanswered hand-over of 100.00 Cash still to be settled, got "
+                                 << (out->outcome == RouteOutcome::Added ? "the estimate stored (Added)" : "another outcome")
+                                 << " and no word of the hand-over on the screen's sale";
+    EXPECT_EQ(master.sales.size(), 1u);
+    PlaceOrderGlobals::reset();
+}
+
 // A sale sent straight to the outlet server whose answer was lost is
 // settled on that road before any other takes it: a try paid the same way
 // goes there again with the record it first went with (never to the LAN
