@@ -1443,14 +1443,17 @@ protected:
     // A Continue tap whose hand-over is moved on by hand: the 300 ms between
     // registration and sale, and the 12 s wait when the master is silent.
     // `meanwhile` runs while the sale is on its way.
-    void tapThroughMaster(const std::function<void()> &meanwhile = {})
+    void tapThroughMaster(const std::function<void()> &meanwhile = {}, bool part = false)
     {
         clock.setAutoAdvance(false);
         bool done = false;
         const int regs = master.registrations;
         const size_t sales = master.sales.size();
-        auto body = [this, &done]() -> QCoro::Task<void> {
-            co_await ctl->mainButton();
+        auto body = [this, &done, part]() -> QCoro::Task<void> {
+            if (part)
+                co_await ctl->btnPartialClick();
+            else
+                co_await ctl->mainButton();
             done = true;
         };
         auto task = body();
@@ -1514,6 +1517,36 @@ TEST_F(LanChain, AnUnansweredHandOverIsAskedAboutAgainFromANewDialog)
     tapThroughMaster();
     ASSERT_EQ(master.uids.size(), 3u);
     EXPECT_NE(master.uids[2], master.uids[0]);
+}
+
+// A part of 40.00 of a bill of 100 paid in cash and handed to the master,
+// its answer lost. A minute later the cashier pays the same part of 40.00 in
+// cash again: it is the same try, asked of the master about the same sale,
+// not refused as a try paid another way (which would leave a cart that can
+// be neither paid, parked nor cleared).
+TEST_F(LanChain, DISABLED_TheSamePartPaidAgainAfterALostHandOverIsAskedOfTheMaster)
+{
+    answerCustomerWithMeera();
+    master.silent = true;
+    open();
+    choose("1");
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("40")));
+    tapThroughMaster({}, true);
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(master.uids.size(), 1u);
+
+    master.silent = false;
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    clock.advance(std::chrono::seconds(60));
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("40")));
+    tapThroughMaster({}, true);
+    EXPECT_EQ(master.uids.size(), 2u)
+        << "expected the same 40.00 cash part asked of the master (2 hand-overs), got " << master.uids.size()
+        << "; last word to the cashier: "
+        << (feedback.toasts().empty() ? std::string("-") : feedback.toasts().back().toStdString());
+    ASSERT_TRUE(closed) << "expected the sale stored as added, got the dialog still open";
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(DBOrder::getCount(), 1);
 }
 
 namespace {
