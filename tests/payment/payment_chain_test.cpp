@@ -1524,7 +1524,7 @@ TEST_F(LanChain, AnUnansweredHandOverIsAskedAboutAgainFromANewDialog)
 // cash again: it is the same try, asked of the master about the same sale,
 // not refused as a try paid another way (which would leave a cart that can
 // be neither paid, parked nor cleared).
-TEST_F(LanChain, DISABLED_TheSamePartPaidAgainAfterALostHandOverIsAskedOfTheMaster)
+TEST_F(LanChain, TheSamePartPaidAgainAfterALostHandOverIsAskedOfTheMaster)
 {
     answerCustomerWithMeera();
     master.silent = true;

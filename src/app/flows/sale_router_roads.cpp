@@ -327,7 +327,12 @@ std::pair<QString, QString> tryPayment(const OrderBuildInput &in, const std::fun
         mode = in.selMode->type.value_or(QString());
         key += QStringLiteral("mode:") + in.selMode->id.value_or(QString());
     }
-    for (const Json &part : in.partArray) key += QStringLiteral("|part:") + QString::fromStdString(part.dump());
+    // A part is the same try by its mode and amount; its paid_at is new on every tap.
+    for (const Json &part : in.partArray) {
+        Json paid = part;
+        if (paid.is_object()) paid.erase("paid_at");
+        key += QStringLiteral("|part:") + QString::fromStdString(paid.dump());
+    }
     return {key, mode.isEmpty() ? amount : amount + QLatin1Char(' ') + mode};
 }
 
