@@ -914,7 +914,7 @@ TEST_F(Chain, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
 // The same bill of 98 rounded to the nearest 5 (payable 100), 17 points
 // redeemed from the part payment's loyalty step and 50.00 paid now: what the
 // points left is 81, which the rule makes 80, so 30.00 is still due, not 33.00.
-TEST_F(Chain, DISABLED_APartPaymentAfterPointsAppliesTheCashRoundingAgain)
+TEST_F(Chain, APartPaymentAfterPointsAppliesTheCashRoundingAgain)
 {
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"5","rule_tag":"1","rounding_id":"7"})"));
     KeyConst::saveVal("isRoundFmt", true);

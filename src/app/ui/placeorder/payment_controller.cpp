@@ -1146,10 +1146,10 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
     // sale is that, with the redemption, on every road below.
     PayArgs extra;
     if (step.pointJSON) {
-        // What the redemption left, with the part's own mode charge.
+        // What the redemption left, rounded again, with the part's own mode charge.
         if (step.payAmt)
-            m.grandTotal = m.money.fromUnits(m.money.units(Money::parse(*step.payAmt)) + m.money.units(m.grandTotal)
-                                             - m.money.units(wholeBill));
+            m.redeemedTo(Money::parse(*step.payAmt),
+                         m.money.fromUnits(m.money.units(m.grandTotal) - m.money.units(wholeBill)));
         extra.pointJSON = step.pointJSON;
         extra.pointsMember = step.c;
     }
