@@ -1799,11 +1799,22 @@ TEST_F(Chain, APartPaymentWithTheOwnLoyaltyOfferOnTakesAPart)
     }
 }
 
+namespace {
+// A stored delivery order as the server reads it back before its update:
+// placed, unpaid, as the billing screen took it up.
+Json openDeliveryOrder()
+{
+    return Json::parse(R"({"success":1,"order_no":"ORD-1","order_type":"delivery","status":"1",
+        "pay_mode":"1","order_details":[]})");
+}
+} // namespace
+
 // A stored delivery order updated from the billing screen keeps the delivery
 // charge it carries, with or without the outlet's switch for typing one.
 TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
 {
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(openDeliveryOrder()));
     answerCustomerWithMeera();
     for (const bool switchOn : {false, true}) {
         SCOPED_TRACE(switchOn ? "switch on" : "switch off");
@@ -1837,7 +1848,7 @@ TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
 // cashier edits its cart another till cancels it (the server now holds it as
 // status 4). Paying the update by card charges nothing and sends no update
 // over the cancel.
-TEST_F(Chain, DISABLED_ADeliveryUpdateOfAnOrderCancelledElsewhereChargesNothingAndSendsNothing)
+TEST_F(Chain, ADeliveryUpdateOfAnOrderCancelledElsewhereChargesNothingAndSendsNothing)
 {
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
     server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
@@ -1877,6 +1888,7 @@ TEST_F(Chain, ALostDeliveryUpdateIsAskedAboutBeforeItGoesAgain)
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
     server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(openDeliveryOrder()));
     answerCustomerWithMeera();
     PayingTerminal terminal;
     struct Case {

@@ -154,6 +154,10 @@ public:
     // for a map reply with "success" "1" and "status" 200. `answer` takes the reply.
     static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
                                                        OrderBuilder::SaleOnce *once = nullptr, Json *answer = nullptr);
+    // The stored delivery order taken up for its update, read again right
+    // before the terminal and the send: false (the cashier told why) when
+    // another till cancelled, paid or changed it meanwhile.
+    static QCoro::Task<bool> deliveryUpdateStillAsSeen(QWidget *ctx);
 
     // Numbers a record that is sent straight to the server: in the queue the
     // first time, then with the numbers `once` kept from that attempt, so a

@@ -919,6 +919,8 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // The customer paid on an earlier try that then stopped: the same amount
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    if (model.deliveryUpdate && !co_await SaleRouter::deliveryUpdateStillAsSeen(context.data())) co_return;
+    if (!*alive) co_return;
     const settlement::Step step =
         co_await settlement::terminalStep(terminalTry(), settlement::forSale(sale));
     if (!*alive) co_return;
