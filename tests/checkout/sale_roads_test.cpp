@@ -902,7 +902,7 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnyOtherRoad)
 // may hold it. Saving the same cart as an estimate then does not let the
 // sale go: the billing screen still says the hand-over is to be settled, so
 // the cart cannot be given up and sold again later as another bill.
-TEST_F(LanClient, DISABLED_AnEstimateOfAnUnansweredHandOverKeepsItToBeSettled)
+TEST_F(LanClient, AnEstimateOfAnUnansweredHandOverKeepsItToBeSettled)
 {
     master.silent = true;
     SaleRequest first = request();

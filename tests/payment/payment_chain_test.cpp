@@ -12,6 +12,7 @@
 #include "rules/loyalty_offer_helper.h"
 #include "rules/payment_integrate_helper.h"
 #include "model/order_records.h"
+#include "provider/place_order_provider.h"
 #include "payment_fixture.h"
 #include "checkout/fake_lan_master.h"
 #include "support/fake_connectivity.h"
@@ -1333,6 +1334,46 @@ TEST_F(Chain, ATerminalPaymentTakenBeforeARestartSettlesTheRetry)
     ASSERT_TRUE(closed);
     EXPECT_EQ(terminal.amounts.size(), 2u);
     EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
+}
+
+// A card try of 100.00 took the payment and then stopped. Saving the same
+// cart as an estimate in the card mode neither settles with that payment nor
+// spends it: the estimate is refused and said, and the bill paid by card
+// afterwards settles with the payment taken, the card charged once.
+TEST_F(Chain, AnEstimateLeavesAKeptCardPaymentToItsBill)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    DBOrder::deleteAll();
+    {
+        PlaceOrderProvider provider;
+        provider.setEstimateOrder(true);
+        open();
+        choose("2");
+        testenv::run(ctl->mainButton());
+        EXPECT_FALSE(closed) << "expected the estimate refused while the card payment is kept, got it closed as "
+                             << (closed && *closed ? closed->value().toStdString() : std::string("-"));
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("100.00")))
+            << "expected a word of the kept payment of 100.00, got: " << feedback.toasts().back().toStdString();
+        provider.setEstimateOrder(false);
+    }
+    closed.reset();
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u) << "expected the bill settled with the kept payment (1 charge), got "
+                                           << terminal.amounts.size() << " charges";
+    EXPECT_EQ(pendingOrder().value("txn_id", Json()), "TXN-1");
 }
 
 // A card payment taken on a try that then stopped belongs to that customer's

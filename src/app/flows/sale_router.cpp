@@ -200,3 +200,14 @@ QString SaleRouter::unsettledHandOver()
 {
     return unsettledNotice(*PlaceOrderGlobals::currentSale());
 }
+
+QString SaleRouter::heldRefusal(const std::shared_ptr<SaleIdentity> &sale, const QWidget *context)
+{
+    if (!sale) return QString();
+    const QString kept =
+        settlement::keptNotice(settlement::forSale(sale), QStringLiteral("terminal_payment_kept"), context);
+    if (!kept.isEmpty()) return kept;
+    return unsettledNotice(*sale);
+}
+
+QString SaleRouter::cartHeld(const QWidget *context) { return heldRefusal(PlaceOrderGlobals::currentSale(), context); }

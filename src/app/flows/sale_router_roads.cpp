@@ -624,6 +624,14 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         const Money m = req.money;
         req.amountFmt = [m](double v) { return m.fmt(v); };
     }
+    // An estimate is no bill: a sale that keeps a payment or an unsettled
+    // try is settled as a bill first, never used up or dropped by one.
+    if (req.estimateMode) {
+        if (const QString why = heldRefusal(sale, req.context.data()); !why.isEmpty()) {
+            ApiResponse().showMsg(req.context.data(), why);
+            co_return res;
+        }
+    }
 
     // 1. The free item of a complementary offer, once per sale; its share
     // goes into the record's bill discount on every attempt, never into the

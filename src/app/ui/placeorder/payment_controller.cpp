@@ -872,6 +872,8 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         if (extra.splitArray) t.mode = PaymentMode{};
         const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
         QString kept = settlement::keptRefusal(t, settlement::forSale(sale));
+        // An estimate neither uses up a kept payment nor drops an unsettled try.
+        if (kept.isEmpty() && SaleRequest::providerEstimateMode()) kept = SaleRouter::heldRefusal(sale, context.data());
         // A try left unanswered on a road is settled paid as it was: one in
         // another mode or amount goes nowhere, not even to the terminal.
         if (kept.isEmpty() && !SaleRequest::providerEstimateMode()) {
