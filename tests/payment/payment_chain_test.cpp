@@ -1380,7 +1380,7 @@ TEST_F(Chain, AnEstimateLeavesAKeptCardPaymentToItsBill)
 // bill. After a restart the cart is rung again from nothing; the next bill is
 // another customer's (other goods, same total, same card mode) and is charged
 // at the terminal on its own, not settled with the first customer's payment.
-TEST_F(Chain, DISABLED_AnotherCustomersBillAfterARestartIsChargedOnItsOwn)
+TEST_F(Chain, AnotherCustomersBillAfterARestartIsChargedOnItsOwn)
 {
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
     server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
