@@ -941,7 +941,7 @@ TEST_F(LanClient, AnEstimateOfAnUnansweredHandOverKeepsItToBeSettled)
 // stored it), then the till restarts. The cashier rings the goods again and
 // pays cash: the till still knows the hand-over is unanswered and asks the
 // master about that sale, so the master does not store a second bill.
-TEST_F(LanClient, DISABLED_AnUnansweredHandOverIsStillSettledWithTheMasterAfterARestart)
+TEST_F(LanClient, AnUnansweredHandOverIsStillSettledWithTheMasterAfterARestart)
 {
     master.silent = true;
     SaleRequest first = request();

@@ -13,6 +13,7 @@
 #include "database/db_customer.h"
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
+#include "database/db_unsettled_sale.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "model/bounded_json.h"
@@ -715,6 +716,14 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     res.record = rec;
     const RouteOutcome outcome = co_await route(req, rec, lines, res);
     res.outcome = outcome;
+    // The screen's sale keeps a try left unanswered across a restart, until it is settled.
+    if (sale == PlaceOrderGlobals::currentSale()) {
+        try {
+            DBUnsettledSale::save(*sale);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "unsettled sale not stored:" << e.what();
+        }
+    }
     // A sold cart is done: whatever comes next is another sale, and its
     // redemption is told anew.
     if (outcome == RouteOutcome::Added) {
