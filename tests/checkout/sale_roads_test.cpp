@@ -898,6 +898,72 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnyOtherRoad)
     }
 }
 
+// A cash sale of 100.00 handed to the master, its answer lost: the master
+// may hold it. Saving the same cart as an estimate then does not let the
+// sale go: the billing screen still says the hand-over is to be settled, so
+// the cart cannot be given up and sold again later as another bill.
+TEST_F(LanClient, AnEstimateOfAnUnansweredHandOverKeepsItToBeSettled)
+{
+    master.silent = true;
+    SaleRequest first = request();
+    first.once->sale = PlaceOrderGlobals::currentSale();
+    EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+    ASSERT_EQ(master.sales.size(), 1u);
+    ASSERT_FALSE(SaleRouter::unsettledHandOver().isEmpty());
+
+    SaleRequest estimate = request();
+    estimate.once->sale = PlaceOrderGlobals::currentSale();
+    estimate.estimateMode = true;
+    std::optional<SaleResult> out;
+    auto body = [&]() -> QCoro::Task<void> {
+        SaleResult s = co_await SaleRouter::buildjson(std::move(estimate));
+        out = s;
+    };
+    auto task = body();
+    testenv::waitUntil([&] { return out.has_value() || clock.pendingDelays() >= 1; });
+    while (!out && clock.pendingDelays() >= 1) {
+        clock.advance(2s);
+        testenv::waitUntil([&] { return out.has_value() || clock.pendingDelays() >= 1; });
+    }
+    if (!testenv::waitUntil([&] { return out.has_value(); })) {
+        ADD_FAILURE() << "the estimate did not finish";
+        std::abort(); // the coroutine still refers to this frame
+    }
+    const QString said = SaleRouter::unsettledHandOver();
+    EXPECT_FALSE(said.isEmpty()) << "expected the unanswered hand-over of 100.00 Cash still to be settled, got "
+                                 << (out->outcome == RouteOutcome::Added ? "the estimate stored (Added)" : "another outcome")
+                                 << " and no word of the hand-over on the screen's sale";
+    EXPECT_EQ(master.sales.size(), 1u);
+    PlaceOrderGlobals::reset();
+}
+
+// A cash sale of 100.00 handed to the master, its answer lost (the master
+// stored it), then the till restarts. The cashier rings the goods again and
+// pays cash: the till still knows the hand-over is unanswered and asks the
+// master about that sale, so the master does not store a second bill.
+TEST_F(LanClient, AnUnansweredHandOverIsStillSettledWithTheMasterAfterARestart)
+{
+    master.silent = true;
+    SaleRequest first = request();
+    first.once->sale = PlaceOrderGlobals::currentSale();
+    EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+    ASSERT_EQ(master.sales.size(), 1u);
+
+    PlaceOrderGlobals::reset(); // what the till held in memory is gone
+    EXPECT_FALSE(SaleRouter::unsettledHandOver().isEmpty())
+        << "expected the unanswered hand-over of 100.00 Cash to be said after the restart, got no word of it";
+    master.silent = false;
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-8","token":"128"})");
+    SaleRequest again = request();
+    again.once->sale = PlaceOrderGlobals::currentSale();
+    payThroughMaster(std::move(again));
+    if (master.sales.size() == 2u)
+        EXPECT_EQ(master.uids[1], master.uids[0])
+            << "expected the master asked about the first sale (uid " << master.uids[0]
+            << "), got a new sale under uid " << master.uids[1] << ": two bills for one customer";
+    PlaceOrderGlobals::reset();
+}
+
 // A sale sent straight to the outlet server whose answer was lost is
 // settled on that road before any other takes it: a try paid the same way
 // goes there again with the record it first went with (never to the LAN

@@ -109,6 +109,19 @@ TEST_F(ControlsTest, OrderListReorderRefillsTheCart)
         EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
         PlaceOrderGlobals::startNewSale();
     }
+    // Nor one whose card payment was taken and kept for the bill.
+    {
+        RecordingFeedback feedback;
+        PlaceOrderGlobals::currentSale()->terminalPaid = SaleIdentity::TerminalPayment{"nmi", "card", "100.00", "TXN-3", "Card"};
+        calls.clear();
+        testenv::run(HomeDrawer::openOrderList(window.get()));
+        EXPECT_EQ(calls, QStringList{"OrderList"});
+        EXPECT_EQ(AppConst::selidlist, (std::vector<int64_t>{7, 8}));
+        ASSERT_EQ(feedback.toasts().size(), 1u);
+        EXPECT_TRUE(feedback.toasts()[0].contains(QStringLiteral("100.00")))
+            << "expected a word of the kept payment of 100.00, got: " << feedback.toasts()[0].toStdString();
+        PlaceOrderGlobals::startNewSale();
+    }
     AppConst::dishorederlist.clear();
     AppConst::selidlist.clear();
     HomeDrawer::services() = saved;

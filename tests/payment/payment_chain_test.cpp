@@ -12,6 +12,7 @@
 #include "rules/loyalty_offer_helper.h"
 #include "rules/payment_integrate_helper.h"
 #include "model/order_records.h"
+#include "provider/place_order_provider.h"
 #include "payment_fixture.h"
 #include "checkout/fake_lan_master.h"
 #include "support/fake_connectivity.h"
@@ -911,6 +912,46 @@ TEST_F(Chain, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
     KeyConst::saveString("amount_point", QStringLiteral("0"));
 }
 
+// The same bill of 98 rounded to the nearest 5 (payable 100), 17 points
+// redeemed from the part payment's loyalty step and 50.00 paid now: what the
+// points left is 81, which the rule makes 80, so 30.00 is still due, not 33.00.
+TEST_F(Chain, APartPaymentAfterPointsAppliesTheCashRoundingAgain)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"5","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        const QString left = rec::numberText(Money::parse(a.payable) - 17);
+        r.map = Json{{"payamt", ss(left)}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "17"}, {"redeem_amount", "17"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    AppConst::dishorederlist = {cartLine("1", "1", "98", "Tea")};
+    args->grandTotal = 98;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    choose("1");
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("50")));
+    testenv::run(ctl->btnPartialClick());
+    ASSERT_EQ(DBOrder::getCount(), 1) << "expected the part-paid sale stored, got " << DBOrder::getCount() << " rows";
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order.value("grand_total", Json()), "80.00")
+        << "expected grand_total 80.00 (81 left by the points, rounded to 5), got " << order.value("grand_total", Json()).dump();
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->partAmtDue, "30.00")
+        << "expected 30.00 due after 50.00 paid, got " << successShown[0].orderRecord->partAmtDue.value_or("-").toStdString();
+    const Json rounding = Json::parse(order.value("rounding_json", std::string("{}")));
+    EXPECT_EQ(rounding.value("cash_rounding", Json()), "-1.00")
+        << "expected cash_rounding -1.00, got " << rounding.value("cash_rounding", Json()).dump();
+    KeyConst::saveString("amount_point", QStringLiteral("0"));
+}
+
 TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
 {
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
@@ -1295,6 +1336,82 @@ TEST_F(Chain, ATerminalPaymentTakenBeforeARestartSettlesTheRetry)
     EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
 }
 
+// A card try of 100.00 took the payment and then stopped. Saving the same
+// cart as an estimate in the card mode neither settles with that payment nor
+// spends it: the estimate is refused and said, and the bill paid by card
+// afterwards settles with the payment taken, the card charged once.
+TEST_F(Chain, AnEstimateLeavesAKeptCardPaymentToItsBill)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    DBOrder::deleteAll();
+    {
+        PlaceOrderProvider provider;
+        provider.setEstimateOrder(true);
+        open();
+        choose("2");
+        testenv::run(ctl->mainButton());
+        EXPECT_FALSE(closed) << "expected the estimate refused while the card payment is kept, got it closed as "
+                             << (closed && *closed ? closed->value().toStdString() : std::string("-"));
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("100.00")))
+            << "expected a word of the kept payment of 100.00, got: " << feedback.toasts().back().toStdString();
+        provider.setEstimateOrder(false);
+    }
+    closed.reset();
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u) << "expected the bill settled with the kept payment (1 charge), got "
+                                           << terminal.amounts.size() << " charges";
+    EXPECT_EQ(pendingOrder().value("txn_id", Json()), "TXN-1");
+}
+
+// A card payment taken on a try that then stopped belongs to that customer's
+// bill. After a restart the cart is rung again from nothing; the next bill is
+// another customer's (other goods, same total, same card mode) and is charged
+// at the terminal on its own, not settled with the first customer's payment.
+TEST_F(Chain, AnotherCustomersBillAfterARestartIsChargedOnItsOwn)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    const QString firstNo = model->orderNo;
+
+    // Restart. The first customer has gone; the next one buys a coffee of 100.
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::reset();
+    AppConst::dishorederlist = {cartLine("4", "1", "100", "Coffee")};
+    args->orderNo = QStringLiteral("ORD-7");
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 2u)
+        << "expected the second customer's card charged 100.00 (2 terminal charges), got " << terminal.amounts.size()
+        << " charge(s): the bill settled with the payment taken for " << firstNo.toStdString();
+    const Json order = pendingOrder();
+    EXPECT_EQ(order.value("txn_id", Json()), "TXN-2")
+        << "expected txn_id TXN-2, got " << order.value("txn_id", Json()).dump();
+}
+
 // A quick sale shows no controls: a try that stops without storing the sale
 // gives the cart back with its message, and a terminal payment it took
 // settles the next tap instead of a second charge.
@@ -1367,14 +1484,17 @@ protected:
     // A Continue tap whose hand-over is moved on by hand: the 300 ms between
     // registration and sale, and the 12 s wait when the master is silent.
     // `meanwhile` runs while the sale is on its way.
-    void tapThroughMaster(const std::function<void()> &meanwhile = {})
+    void tapThroughMaster(const std::function<void()> &meanwhile = {}, bool part = false)
     {
         clock.setAutoAdvance(false);
         bool done = false;
         const int regs = master.registrations;
         const size_t sales = master.sales.size();
-        auto body = [this, &done]() -> QCoro::Task<void> {
-            co_await ctl->mainButton();
+        auto body = [this, &done, part]() -> QCoro::Task<void> {
+            if (part)
+                co_await ctl->btnPartialClick();
+            else
+                co_await ctl->mainButton();
             done = true;
         };
         auto task = body();
@@ -1438,6 +1558,36 @@ TEST_F(LanChain, AnUnansweredHandOverIsAskedAboutAgainFromANewDialog)
     tapThroughMaster();
     ASSERT_EQ(master.uids.size(), 3u);
     EXPECT_NE(master.uids[2], master.uids[0]);
+}
+
+// A part of 40.00 of a bill of 100 paid in cash and handed to the master,
+// its answer lost. A minute later the cashier pays the same part of 40.00 in
+// cash again: it is the same try, asked of the master about the same sale,
+// not refused as a try paid another way (which would leave a cart that can
+// be neither paid, parked nor cleared).
+TEST_F(LanChain, TheSamePartPaidAgainAfterALostHandOverIsAskedOfTheMaster)
+{
+    answerCustomerWithMeera();
+    master.silent = true;
+    open();
+    choose("1");
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("40")));
+    tapThroughMaster({}, true);
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(master.uids.size(), 1u);
+
+    master.silent = false;
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    clock.advance(std::chrono::seconds(60));
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("40")));
+    tapThroughMaster({}, true);
+    EXPECT_EQ(master.uids.size(), 2u)
+        << "expected the same 40.00 cash part asked of the master (2 hand-overs), got " << master.uids.size()
+        << "; last word to the cashier: "
+        << (feedback.toasts().empty() ? std::string("-") : feedback.toasts().back().toStdString());
+    ASSERT_TRUE(closed) << "expected the sale stored as added, got the dialog still open";
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(DBOrder::getCount(), 1);
 }
 
 namespace {
@@ -1690,11 +1840,22 @@ TEST_F(Chain, APartPaymentWithTheOwnLoyaltyOfferOnTakesAPart)
     }
 }
 
+namespace {
+// A stored delivery order as the server reads it back before its update:
+// placed, unpaid, as the billing screen took it up.
+Json openDeliveryOrder()
+{
+    return Json::parse(R"({"success":1,"order_no":"ORD-1","order_type":"delivery","status":"1",
+        "pay_mode":"1","order_details":[]})");
+}
+} // namespace
+
 // A stored delivery order updated from the billing screen keeps the delivery
 // charge it carries, with or without the outlet's switch for typing one.
 TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
 {
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(openDeliveryOrder()));
     answerCustomerWithMeera();
     for (const bool switchOn : {false, true}) {
         SCOPED_TRACE(switchOn ? "switch on" : "switch off");
@@ -1724,6 +1885,42 @@ TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
     }
 }
 
+// A delivery order of 100.00 taken up for its update on this till; while the
+// cashier edits its cart another till cancels it (the server now holds it as
+// status 4). Paying the update by card charges nothing and sends no update
+// over the cancel.
+TEST_F(Chain, ADeliveryUpdateOfAnOrderCancelledElsewhereChargesNothingAndSendsNothing)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    const Json cancelled = Json::parse(R"({"success":1,"order_id":"7201","order_no":"ORD-1","token":"5",
+        "order_type":"delivery","status":"4","grand_total":"100.00","pay_mode":"1","order_details":[]})");
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(cancelled));
+    server.setReply("get_order_details", FakeOutletServer::Reply::json(cancelled));
+    answerCustomerWithMeera();
+    PayingTerminal terminal;
+    AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+    args->action = QStringLiteral("delivery");
+    args->deliveryUpdate = true;
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    SendOrderPojo seen; // as read when the update was tapped: placed, unpaid
+    seen.orderId = QStringLiteral("7201");
+    seen.orderNo = QStringLiteral("ORD-1");
+    seen.grandTotal = QStringLiteral("100.00");
+    seen.deliveryType = QStringLiteral("delivery");
+    seen.payMode = QStringLiteral("1");
+    PlaceOrderGlobals::updatingOrder = seen;
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    EXPECT_TRUE(terminal.amounts.empty())
+        << "expected no terminal charge for an order cancelled elsewhere, got " << terminal.amounts.size()
+        << " charge(s) of " << (terminal.amounts.empty() ? std::string("-") : terminal.amounts[0].toStdString());
+    EXPECT_EQ(server.requestsTo("delivery_update_order").size(), 0u)
+        << "expected 0 updates sent over the cancel, got " << server.requestsTo("delivery_update_order").size();
+}
+
 // The server stored a delivery update and lost its answer: checking the
 // order out again, as it was or with the cart changed meanwhile, asks the
 // cashier before the update goes again, and the customer is charged once.
@@ -1732,6 +1929,7 @@ TEST_F(Chain, ALostDeliveryUpdateIsAskedAboutBeforeItGoesAgain)
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
     server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    server.setReply("get_delivery_order_details", FakeOutletServer::Reply::json(openDeliveryOrder()));
     answerCustomerWithMeera();
     PayingTerminal terminal;
     struct Case {

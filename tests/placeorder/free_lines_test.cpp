@@ -180,6 +180,24 @@ TEST_F(FreeLinesTest, AnUnansweredHandOverIsNotReplacedByAnotherOrder)
         EXPECT_TRUE(sale->unsettled.has_value());
         EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
     }
+    // Nor one whose card payment was taken and kept for the bill: the
+    // customer has paid it.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", a card payment kept");
+        PlaceOrderGlobals::startNewSale();
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        sale->terminalPaid = SaleIdentity::TerminalPayment{"nmi", "card", "100.00", "TXN-4", "Card"};
+        c.answer();
+        feedback.events.clear();
+        testenv::run(c.take());
+        EXPECT_EQ(units(AppConst::dishorederlist), 1);
+        EXPECT_FALSE(st().updatingDelivery);
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        ASSERT_TRUE(sale->terminalPaid.has_value());
+        ASSERT_EQ(feedback.toasts().size(), 1u);
+        EXPECT_TRUE(feedback.toasts()[0].contains(QStringLiteral("100.00")))
+            << "expected a word of the kept payment of 100.00, got: " << feedback.toasts()[0].toStdString();
+    }
     PlaceOrderGlobals::updatingOrder.reset();
     PlaceOrderGlobals::startNewSale();
 }

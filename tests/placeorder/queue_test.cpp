@@ -424,6 +424,19 @@ TEST_F(PlaceOrderTest, TheQuickTabKeepsAnUnansweredHandOver)
     EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
     EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
     EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+
+    // Nor a cart whose card payment was taken and kept for the bill.
+    PlaceOrderGlobals::startNewSale();
+    const std::shared_ptr<SaleIdentity> paid = PlaceOrderGlobals::currentSale();
+    paid->terminalPaid = SaleIdentity::TerminalPayment{"nmi", "card", "100.00", "TXN-8", "Card"};
+    feedback.events.clear();
+    QTest::mouseClick(quick, Qt::LeftButton);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), paid);
+    EXPECT_TRUE(paid->terminalPaid.has_value());
+    ASSERT_EQ(feedback.toasts().size(), 1u);
+    EXPECT_TRUE(feedback.toasts()[0].contains(QStringLiteral("100.00")))
+        << "expected a word of the kept payment of 100.00, got: " << feedback.toasts()[0].toStdString();
     st().PlaceOrderFields::orderType = QStringLiteral("takeaway");
     PlaceOrderGlobals::startNewSale();
 }

@@ -279,6 +279,9 @@ void DayFixture::identSetUp()
     outlet.other = [this, previous](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
         const QString id = r.field(QStringLiteral("order_id"));
         if (r.endpoint == QLatin1String("get_delivery_order_details")) {
+            // An order the book holds is read as the book has it.
+            if (previous && outlet.held.count(id.toStdString()))
+                if (auto held = previous(r)) return held;
             // Accepted already: the server holds it as accepted.
             bool accepted = false;
             for (const Ident::Accept &a : ident->accepts) accepted |= a.orderId == id.toStdString();

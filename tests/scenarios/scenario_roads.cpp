@@ -741,6 +741,7 @@ struct DayFixture::OutsideRoads {
         d["cust_phone"] = "9000000001";
         d["cust_address"] = "12 Hill Road";
         file(o, d);
+        deliveries.insert(o.id); // read back before the update goes
         bool anyOut = false;
         for (const Line &l : o.lines) anyOut |= l.out;
         f.step("the delivery " + o.id + " of " + money(o.goods) + " and a delivery charge of " + money(o.delivery) +

@@ -10,11 +10,15 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace DBKeptPayment {
 
 std::optional<SaleIdentity::TerminalPayment> find(const QString &slot);
 void keep(const QString &slot, const SaleIdentity::TerminalPayment &paid);
 void drop(const QString &slot);
+// The rows whose slot is `slot` or starts with `slot` + "/", by slot.
+std::vector<std::pair<QString, SaleIdentity::TerminalPayment>> under(const QString &slot);
 
 } // namespace DBKeptPayment

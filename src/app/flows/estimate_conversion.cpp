@@ -259,8 +259,8 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
     }
     const std::vector<OrderDetailPojo> lines = DbEstimateOrderDetail::getItemsByOrder(estimateId);
     if (lines.empty()) co_return Outcome::NoLines;
-    // The cart it would replace is a sale the master may have stored.
-    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+    // The cart it would replace keeps a payment or a sale the master may have stored.
+    if (const QString why = SaleRouter::cartHeld(context); !why.isEmpty()) {
         ApiResponse().showMsg(context, why);
         co_return Outcome::Declined;
     }

@@ -7,9 +7,13 @@
 #include "database/key_const.h"
 #include "database/db_order.h"
 #include "database/local_database.h"
+#include "flows/server_order_recheck.h"
 #include "model/order_records.h"
 #include "provider/place_order_link.h"
+#include "rules/delivery_order_rules.h"
+#include "rules/order_settlement.h"
 #include "rules/pay_mode_rules.h"
+#include "ui/common/trevko_theme.h"
 #include "ui/common/unanswered_send.h"
 
 #include <QDebug>
@@ -77,6 +81,31 @@ QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidge
     co_return accepted(reply) ? RouteOutcome::Added : RouteOutcome::StayOpen;
 }
 
+QCoro::Task<bool> SaleRouter::deliveryUpdateStillAsSeen(QWidget *ctx)
+{
+    const std::optional<SendOrderPojo> taken = PlaceOrderGlobals::updatingOrder;
+    if (!taken) co_return true;
+    Order_DetailPojo seen;
+    seen.orderId = taken->orderId;
+    seen.status = taken->orderStatus;
+    seen.paymentStatus = taken->paymentStatus;
+    seen.payMode = taken->payMode;
+    seen.partPaymentFlag = taken->partPaymentFlag;
+    seen.partPaymentAmt = taken->partPaymentAmt;
+    // Not its total or lines: an update of ours whose answer was lost changed those.
+    const QString id = deliveryorder::plain(taken->orderId);
+    QPointer<QWidget> guard(ctx);
+    const std::optional<orderrecheck::Current> now =
+        co_await orderrecheck::recheck(ctx, orderrecheck::deliveryFetch(id), seen, id, {});
+    if (!now) co_return false;
+    // A cancelled order takes no update, whatever the copy carried.
+    if (now->order.status == QLatin1String("4")) {
+        ApiResponse().showMsg(guard, trevko::tr(QStringLiteral("order_changed_elsewhere")));
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
                                                         OrderBuilder::SaleOnce *once, Json *answer)
 {
@@ -85,6 +114,7 @@ QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, b
         // The server may hold an update whose answer was lost: the next one
         // of that order asks first (its lines would be added again).
         const QString key = unansweredSend::keyFor(QStringLiteral("delivery_update_order"), record.orderId.value_or(QString()));
+        if (!co_await deliveryUpdateStillAsSeen(ctx)) co_return RouteOutcome::StayOpen;
         if (!co_await unansweredSend::mayGo(ctx, key, QStringLiteral("Check the delivery order's lines before updating it again.")))
             co_return RouteOutcome::StayOpen;
         SendOrderPojo copy = record;
@@ -170,3 +200,14 @@ QString SaleRouter::unsettledHandOver()
 {
     return unsettledNotice(*PlaceOrderGlobals::currentSale());
 }
+
+QString SaleRouter::heldRefusal(const std::shared_ptr<SaleIdentity> &sale, const QWidget *context)
+{
+    if (!sale) return QString();
+    const QString kept =
+        settlement::keptNotice(settlement::forSale(sale), QStringLiteral("terminal_payment_kept"), context);
+    if (!kept.isEmpty()) return kept;
+    return unsettledNotice(*sale);
+}
+
+QString SaleRouter::cartHeld(const QWidget *context) { return heldRefusal(PlaceOrderGlobals::currentSale(), context); }

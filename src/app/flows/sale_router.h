@@ -109,6 +109,13 @@ public:
     // cleared, its cashier signed out): its hand-over to the LAN master went
     // out unanswered and may be stored there; "" when nothing holds it.
     static QString unsettledHandOver();
+    // Why the sale may not be dropped or turned into anything but its own
+    // bill (parked, cleared, replaced, saved as an estimate): a terminal
+    // payment is kept for it or a try of it is unsettled; "" when neither.
+    static QString heldRefusal(const std::shared_ptr<SaleIdentity> &sale, const QWidget *context);
+    // The same for the sale on the billing screen: every road that drops or
+    // replaces its cart asks this first.
+    static QString cartHeld(const QWidget *context);
     static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 
@@ -154,6 +161,10 @@ public:
     // for a map reply with "success" "1" and "status" 200. `answer` takes the reply.
     static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
                                                        OrderBuilder::SaleOnce *once = nullptr, Json *answer = nullptr);
+    // The stored delivery order taken up for its update, read again right
+    // before the terminal and the send: false (the cashier told why) when
+    // another till cancelled, paid or changed it meanwhile.
+    static QCoro::Task<bool> deliveryUpdateStillAsSeen(QWidget *ctx);
 
     // Numbers a record that is sent straight to the server: in the queue the
     // first time, then with the numbers `once` kept from that attempt, so a

@@ -13,6 +13,7 @@
 #include "database/db_customer.h"
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
+#include "database/db_unsettled_sale.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "model/bounded_json.h"
@@ -327,7 +328,12 @@ std::pair<QString, QString> tryPayment(const OrderBuildInput &in, const std::fun
         mode = in.selMode->type.value_or(QString());
         key += QStringLiteral("mode:") + in.selMode->id.value_or(QString());
     }
-    for (const Json &part : in.partArray) key += QStringLiteral("|part:") + QString::fromStdString(part.dump());
+    // A part is the same try by its mode and amount; its paid_at is new on every tap.
+    for (const Json &part : in.partArray) {
+        Json paid = part;
+        if (paid.is_object()) paid.erase("paid_at");
+        key += QStringLiteral("|part:") + QString::fromStdString(paid.dump());
+    }
     return {key, mode.isEmpty() ? amount : amount + QLatin1Char(' ') + mode};
 }
 
@@ -619,6 +625,14 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         const Money m = req.money;
         req.amountFmt = [m](double v) { return m.fmt(v); };
     }
+    // An estimate is no bill: a sale that keeps a payment or an unsettled
+    // try is settled as a bill first, never used up or dropped by one.
+    if (req.estimateMode) {
+        if (const QString why = heldRefusal(sale, req.context.data()); !why.isEmpty()) {
+            ApiResponse().showMsg(req.context.data(), why);
+            co_return res;
+        }
+    }
 
     // 1. The free item of a complementary offer, once per sale; its share
     // goes into the record's bill discount on every attempt, never into the
@@ -702,6 +716,14 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     res.record = rec;
     const RouteOutcome outcome = co_await route(req, rec, lines, res);
     res.outcome = outcome;
+    // The screen's sale keeps a try left unanswered across a restart, until it is settled.
+    if (sale == PlaceOrderGlobals::currentSale()) {
+        try {
+            DBUnsettledSale::save(*sale);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "unsettled sale not stored:" << e.what();
+        }
+    }
     // A sold cart is done: whatever comes next is another sale, and its
     // redemption is told anew.
     if (outcome == RouteOutcome::Added) {

@@ -44,6 +44,8 @@ struct SaleIdentity {
         QString modeName; // the mode it was taken by, as the cashier knows it
     };
     std::optional<TerminalPayment> terminalPaid;
+    // The name it is stored under: the outlet and the bill it was taken for.
+    QString keptSlot;
     // A Bingage redemption the member confirmed for it, and the payable it
     // was taken from: Bingage gave those points once.
     std::optional<nlohmann::ordered_json> bingageRedemption;

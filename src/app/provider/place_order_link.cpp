@@ -1,6 +1,11 @@
 #include "provider/place_order_link.h"
 
+#include "database/db_unsettled_sale.h"
 #include "database/key_const.h"
+
+#include <QDebug>
+
+#include <exception>
 
 namespace {
 PlaceOrderLink *g_link = nullptr;
@@ -34,7 +39,14 @@ void PlaceOrderLink::setPlaceOrderGlobalKey(PlaceOrderLink *link) { g_link = lin
 
 std::shared_ptr<SaleIdentity> PlaceOrderGlobals::currentSale()
 {
-    if (!g_sale) g_sale = std::make_shared<SaleIdentity>();
+    if (g_sale) return g_sale;
+    g_sale = std::make_shared<SaleIdentity>();
+    // The till restarted while a try of the sale was unanswered.
+    try {
+        DBUnsettledSale::load(*g_sale);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "unsettled sale not read:" << e.what();
+    }
     return g_sale;
 }
 

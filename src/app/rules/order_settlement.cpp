@@ -4,11 +4,14 @@
 #include "apis/api_service.h"
 #include "database/db_kept_payment.h"
 #include "database/key_const.h"
+#include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "model/bounded_json.h"
 #include "model/record_rules.h"
 #include "rules/pay_mode_rules.h"
 #include "rules/payment_integrate_helper.h"
+
+#include <QCryptographicHash>
 
 #include <exception>
 #include <map>
@@ -31,6 +34,20 @@ QString keyOf(const QString &orderId)
 }
 
 QString saleKey() { return QStringLiteral("sale/") + KeyConst::retriveString(QStringLiteral("rest_id")); }
+
+// The bill on the billing screen by its lines: a payment taken for one
+// customer's goods is never found for another's after a restart.
+QString cartKey()
+{
+    QByteArray lines;
+    for (const DishOrderPojo &l : AppConst::dishorederlist)
+        lines += QStringLiteral("%1|%2|%3|%4;")
+                     .arg(l.dishid.value_or(QString()), l.qty.value_or(QString()), l.priceperdish.value_or(QString()),
+                          l.price.value_or(QString()))
+                     .toUtf8();
+    return saleKey() + QLatin1Char('/')
+         + QString::fromLatin1(QCryptographicHash::hash(lines, QCryptographicHash::Sha256).toHex());
+}
 
 } // namespace
 
@@ -92,15 +109,18 @@ void settled(const QString &orderId)
 Slot forSale(const std::shared_ptr<SaleIdentity> &sale)
 {
     if (!sale) return Slot();
-    const QString key = saleKey();
-    // The till restarted after a try took a payment for the sale on the screen.
-    if (!sale->terminalPaid) sale->terminalPaid = DBKeptPayment::find(key);
-    return Slot(std::shared_ptr<Kept>(sale, &sale->terminalPaid), key);
+    // The till restarted after a try took a payment for this bill.
+    if (!sale->terminalPaid) {
+        sale->keptSlot = cartKey();
+        sale->terminalPaid = DBKeptPayment::find(sale->keptSlot);
+    }
+    return Slot(std::shared_ptr<Kept>(sale, &sale->terminalPaid), sale->keptSlot);
 }
 
 void saleSettled(const std::shared_ptr<SaleIdentity> &sale)
 {
-    Slot(sale ? std::shared_ptr<Kept>(sale, &sale->terminalPaid) : nullptr, saleKey()).spend();
+    if (!sale) return;
+    Slot(std::shared_ptr<Kept>(sale, &sale->terminalPaid), sale->keptSlot).spend();
 }
 
 std::optional<std::pair<QString, QString>> terminalOf(const std::optional<PaymentMode> &mode)
@@ -163,6 +183,39 @@ QString keptRefusal(const Try &t, const Slot &kept)
     return keptNotice(kept, QStringLiteral("terminal_payment_kept"), t.context.data());
 }
 
+namespace {
+
+// Payments kept for other bills of the billing screen before a restart, in
+// the mode this bill is about to be charged in: the cashier is told of each
+// (to void it at the terminal) and it is set aside, never used for this bill.
+void setAsideOtherBills(const Slot &kept, const std::pair<QString, QString> &gw, QWidget *context)
+{
+    const QString sales = saleKey();
+    if (!kept.name().startsWith(sales + QLatin1Char('/'))) return;
+    std::vector<std::pair<QString, SaleIdentity::TerminalPayment>> rows;
+    try {
+        rows = DBKeptPayment::under(sales);
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("kept payments not read: ") + QString::fromUtf8(e.what()));
+    }
+    for (const auto &[slot, paid] : rows) {
+        if (slot == kept.name() || paid.provider != gw.first || paid.kind != gw.second) continue;
+        const QString mode = paid.modeName.isEmpty() ? paid.provider : paid.modeName;
+        const QString key = QStringLiteral("terminal_payment_set_aside");
+        const QString text = AppLocalizations::isInitialized() ? AppLocalizations::of(context).translate(key) : QString();
+        ApiResponse().showMsg(context,
+                              (text.isEmpty() ? key + QStringLiteral(" %1 %2 %3") : text).arg(paid.amount, mode, paid.txn));
+        api::consoleLine(QStringLiteral("kept payment set aside: %1 %2 %3 %4").arg(slot, paid.amount, mode, paid.txn));
+        try {
+            DBKeptPayment::drop(slot);
+        } catch (const std::exception &e) {
+            api::consoleLine(QStringLiteral("kept payment not set aside: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+} // namespace
+
 QCoro::Task<Step> terminalStep(Try t, Slot kept)
 {
     const QString refusal = keptRefusal(t, kept);
@@ -174,6 +227,7 @@ QCoro::Task<Step> terminalStep(Try t, Slot kept)
     if (!gw) co_return Step{true, std::nullopt};
     const Kept &paid = *kept;
     if (paid) co_return Step{true, paid->txn}; // it fits: the refusal above let it through
+    setAsideOtherBills(kept, *gw, t.context.data());
     PaymentIntegrateHelper helper;
     helper.provider = gw->first;
     helper.paymentType = gw->second;

@@ -34,6 +34,7 @@ public:
     Kept &operator*() const { return *m_kept; }
     Kept *operator->() const { return m_kept.get(); }
     explicit operator bool() const { return m_kept != nullptr; }
+    const QString &name() const { return m_name; }
     // A payment was taken: kept here and in the database.
     void keep(const SaleIdentity::TerminalPayment &paid) const;
     // Its settlement is in, or it was voided: spent here and in the database.
@@ -49,7 +50,9 @@ private:
 Slot forOrder(const QString &orderId);
 // The order's settlement is in: the payment kept for it is spent.
 void settled(const QString &orderId);
-// The slot of the sale on the billing screen (its identity keeps it).
+// The slot of the sale on the billing screen (its identity keeps it),
+// stored under the bill it is for: after a restart only the same bill rung
+// again finds it.
 Slot forSale(const std::shared_ptr<SaleIdentity> &sale);
 // The sale was stored, or its cart cleared once its payment was voided.
 void saleSettled(const std::shared_ptr<SaleIdentity> &sale);

@@ -705,8 +705,8 @@ QCoro::Task<void> HomeDrawer::openOrderList(QPointer<QWidget> home)
     if (!r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QVariantMap m = r->toMap();
     if (m.value(QStringLiteral("action")).toString() != QLatin1String("reorder")) co_return;
-    // The cart it would replace is a sale the master may have stored.
-    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+    // The cart it would replace keeps a payment or a sale the master may have stored.
+    if (const QString why = SaleRouter::cartHeld(over); !why.isEmpty()) {
         ScreenFeedback::current().showToast(over, why);
         co_return;
     }

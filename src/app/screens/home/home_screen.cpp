@@ -646,8 +646,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     QPointer<HomeScreen> self(this);
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     if (!link) co_return;
-    // The cart it would replace is a sale the master may have stored.
-    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+    // The cart it would replace keeps a payment or a sale the master may have stored.
+    if (const QString why = SaleRouter::cartHeld(this); !why.isEmpty()) {
         ScreenFeedback::current().showToast(this, why);
         co_return;
     }

@@ -88,11 +88,7 @@ void resumeParkedSale(const Json &data)
 
 QString parkRefusal(const QWidget *context)
 {
-    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    const QString kept = settlement::keptNotice(settlement::forSale(sale),
-                                                QStringLiteral("terminal_payment_kept"), context);
-    if (!kept.isEmpty()) return kept;
-    return SaleRouter::unsettledHandOver();
+    return SaleRouter::cartHeld(context);
 }
 
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)

@@ -276,11 +276,11 @@ QCoro::Task<void> deliveryClick(PlaceOrderLink &link, QWidget *context, QObject 
                                                               : QStringLiteral("delivery");
     if (r && r->metaType() == QMetaType::fromType<QString>()) {
         const QString choice = r->toString();
-        // The cart it would replace is a sale the master may have stored.
+        // The cart it would replace keeps a payment or a sale the master may have stored.
         const bool replacesCart = choice == QLatin1String("updateDeliveryOrder") ||
                                   (choice == QLatin1String("new_order") &&
                                    (link.orderType == QLatin1String("dinein") || link.updatingDelivery));
-        if (const QString why = SaleRouter::unsettledHandOver(); replacesCart && !why.isEmpty()) {
+        if (const QString why = SaleRouter::cartHeld(ctx); replacesCart && !why.isEmpty()) {
             ApiResponse().showMsg(ctx, why);
             co_return;
         }

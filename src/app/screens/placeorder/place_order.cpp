@@ -412,8 +412,8 @@ void PlaceOrder::redrawNow()
             if (!self) return;
             PlaceOrderState &st = self->state();
             if (st.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
-            // The cart it would drop is a sale the master may have stored.
-            if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+            // The cart it would drop keeps a payment or a sale the master may have stored.
+            if (const QString why = SaleRouter::cartHeld(self); !why.isEmpty()) {
                 ApiResponse().showMsg(self, why);
                 return;
             }

@@ -147,8 +147,8 @@ QCoro::Task<void> PlaceOrderState::kbOrders()
     if (!self || !r) co_return;
     const QVariantMap m = r->toMap();
     if (m.value(QStringLiteral("action")).toString() != QLatin1String("reorder")) co_return;
-    // The cart it would replace is a sale the master may have stored.
-    if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+    // The cart it would replace keeps a payment or a sale the master may have stored.
+    if (const QString why = SaleRouter::cartHeld(m_screen); !why.isEmpty()) {
         toast(why);
         co_return;
     }

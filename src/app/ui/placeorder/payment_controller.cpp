@@ -872,6 +872,8 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         if (extra.splitArray) t.mode = PaymentMode{};
         const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
         QString kept = settlement::keptRefusal(t, settlement::forSale(sale));
+        // An estimate neither uses up a kept payment nor drops an unsettled try.
+        if (kept.isEmpty() && SaleRequest::providerEstimateMode()) kept = SaleRouter::heldRefusal(sale, context.data());
         // A try left unanswered on a road is settled paid as it was: one in
         // another mode or amount goes nowhere, not even to the terminal.
         if (kept.isEmpty() && !SaleRequest::providerEstimateMode()) {
@@ -919,6 +921,8 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // The customer paid on an earlier try that then stopped: the same amount
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    if (model.deliveryUpdate && !co_await SaleRouter::deliveryUpdateStillAsSeen(context.data())) co_return;
+    if (!*alive) co_return;
     const settlement::Step step =
         co_await settlement::terminalStep(terminalTry(), settlement::forSale(sale));
     if (!*alive) co_return;
@@ -1146,10 +1150,10 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
     // sale is that, with the redemption, on every road below.
     PayArgs extra;
     if (step.pointJSON) {
-        // What the redemption left, with the part's own mode charge.
+        // What the redemption left, rounded again, with the part's own mode charge.
         if (step.payAmt)
-            m.grandTotal = m.money.fromUnits(m.money.units(Money::parse(*step.payAmt)) + m.money.units(m.grandTotal)
-                                             - m.money.units(wholeBill));
+            m.redeemedTo(Money::parse(*step.payAmt),
+                         m.money.fromUnits(m.money.units(m.grandTotal) - m.money.units(wholeBill)));
         extra.pointJSON = step.pointJSON;
         extra.pointsMember = step.c;
     }

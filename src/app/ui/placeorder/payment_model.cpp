@@ -695,12 +695,12 @@ bool PaymentModel::deliveryChargeApplies() const
                                         deliveryUpdate && deliveryOrder ? deliveryOrder->deliveryCharge : std::nullopt);
 }
 
-void PaymentModel::redeemedTo(double left)
+void PaymentModel::redeemedTo(double left, double onTop)
 {
     // The tip is paid on top of the bill and takes no rounding.
     const BillCalculator::Rounded r = activeCalculator().roundedAgain(left - tipAmount, roundiff);
     roundiff = r.roundOff;
-    grandTotal = money.fromUnits(money.units(r.payable) + money.units(tipAmount));
+    grandTotal = money.fromUnits(money.units(r.payable) + money.units(tipAmount) + money.units(onTop));
     recomputeChange();
 }
 

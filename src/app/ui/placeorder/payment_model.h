@@ -188,8 +188,9 @@ public:
     QString payNowGuard();
     void recomputeChange();
     // A points redemption left `left` to pay (the tip with it): the cash
-    // rounding is applied again to the bill it left.
-    void redeemedTo(double left);
+    // rounding is applied again to the bill it left. `onTop` is paid
+    // unrounded beside it (a part's own mode charge).
+    void redeemedTo(double left, double onTop = 0);
 
     static QString pmIcon(const QString &name);
     static QString otIcon(const QString &label);
