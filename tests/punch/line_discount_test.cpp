@@ -150,3 +150,45 @@ TEST_F(PunchTest, TimedOfferStaysOnTheUnitsSoldInItsHours)
     EXPECT_DOUBLE_EQ(charged(), 280);
     Clock::install(nullptr);
 }
+
+// Units taken off a line that kept only its timed offer's total take their
+// part of it with them, after the line went through its saved form (a held
+// cart); a unit added again after the hours takes none.
+TEST_F(PunchTest, UnitsTakenOffALineWhoseTimedOfferClosedTakeTheirPartOfIt)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+    ManualClock clock(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+    Clock::install(&clock);
+    punch(QStringLiteral("2"));
+    punch(QStringLiteral("2"));
+    clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
+    ItemPunchHelper h;
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+    ASSERT_EQ(qtyList(), "3");
+    ASSERT_DOUBLE_EQ(charged(), 280);
+    AppConst::dishorederlist[0] = DishOrderPojo::fromJson(rec::parse(rec::dump(AppConst::dishorederlist[0].toJson())));
+    struct Step {
+        const char *name;
+        bool plus;
+        const char *expectedQty, *expectedTotal;
+        double expectedCharged;
+    };
+    const std::vector<Step> steps = {
+        {"- leaves the two sold in the hours", false, "2", "20.00", 180},
+        {"- leaves one sold in the hours", false, "1", "10.00", 90},
+        {"+ after the hours adds one without it", true, "2", "10.00", 190},
+        {"- takes off the unit without it", false, "1", "10.00", 90},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.name);
+        const DishOrderPojo line = AppConst::dishorederlist[0];
+        testenv::run(st.plus ? h.incQty(line, 0, &billing.screen) : h.decQty(line, 0, &billing.screen));
+        ASSERT_EQ(qtyList(), st.expectedQty);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), st.expectedTotal);
+        EXPECT_DOUBLE_EQ(charged(), st.expectedCharged);
+    }
+    Clock::install(nullptr);
+}

@@ -721,7 +721,19 @@ std::optional<double> ItemPunchHelper::unitDiscount(const DishOrderPojo &line, b
 
 bool ItemPunchHelper::discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt)
 {
-    if (!filled(line.discount) && !filled(line.discountPer)) return true;
+    if (!filled(line.discount) && !filled(line.discountPer)) {
+        if (!filled(line.offerQty)) return true;
+        // A total kept from units sold in a timed offer's hours: each of
+        // them took an equal part of it, and a unit taken off takes its part.
+        const std::optional<double> took = number(line.offerQty);
+        const std::optional<double> total = number(line.totDiscount);
+        if (!took || !(*took > 0) || !total) return false;
+        if (q >= *took) return true;
+        line.totDiscount = fmt.billAmount(*total * q / *took);
+        line.offerQty = num(q);
+        return true;
+    }
+    line.offerQty.reset(); // a per-unit discount is on every unit
     std::optional<double> unit = number(withoutTax ? line.pWt : line.price);
     if (!unit) return false;
     if (line.isnew != true) {
@@ -749,7 +761,10 @@ void ItemPunchHelper::dropClosedOffer(DishOrderPojo &line, int64_t q, const QWid
     if (!current || q <= *current || !offerClosedNow(context, line)) return;
     line.offer = QString();
     line.discount = QString();
-    if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
+    if (number(line.discountPer).value_or(0) == 0) {
+        line.discountPer = QString();
+        line.offerQty = QString::number(*current);
+    }
 }
 
 bool ItemPunchHelper::carryDiscount(const DishOrderPojo &held, DishOrderPojo &rebuilt, bool withoutTax,
@@ -764,6 +779,7 @@ bool ItemPunchHelper::carryDiscount(const DishOrderPojo &held, DishOrderPojo &re
     rebuilt.billDisc = from.billDisc;
     rebuilt.offer = from.offer;
     rebuilt.totDiscount = from.totDiscount;
+    rebuilt.offerQty = from.offerQty;
     return discountAt(rebuilt, *q, withoutTax, fmt);
 }
 

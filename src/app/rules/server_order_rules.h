@@ -196,6 +196,11 @@ struct Reorder {
 // outside it, an offer's line) took no share, so the result never goes
 // below zero, which would charge the line above its price.
 QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount);
+// The discount per unit a cart line takes from a server order line: its
+// "discount_amount", the item's own discount per unit (the line's
+// "discount" holds what it took with the bill's share). 0 or absent is none,
+// so the line's own percent is what + and - carry.
+QString unitDiscountOf(const OrderDetailPojo &line);
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
 // cart line keeps the line's own discount, without the bill discount's share.
