@@ -436,14 +436,15 @@ TEST_F(UpdateDishTest, UnitChipConvertsAReadWeight)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
+        const QString pId = QString::number(id * 10), uId = QString::number(id * 10 + 1);
         UnitPojo u;
-        u.purchasedUnitId = QString::number(id * 10), u.purchasedUnitName = c.purchased;
-        u.usedUnitId = QString::number(id * 10 + 1), u.usedUnitName = c.used, u.usedUnit = c.usedPer;
+        u.purchasedUnitId = pId, u.purchasedUnitName = c.purchased;
+        u.usedUnitId = uId, u.usedUnitName = c.used, u.usedUnit = c.usedPer;
         if (*c.usedPer) DBUnit::addUnit(u);
         DBDishes::addDishes(Json::array({itemJson(
             id, "Weighed", {{"sold_by", "weight"}, {"price", c.price}, {"price_without_tax", c.price},
-                            {"purchased_unit_id", u.purchasedUnitId.toStdString()}, {"purchased_unit_name", c.purchased},
-                            {"used_unit_id", u.usedUnitId.toStdString()}, {"used_unit_name", c.used}})}));
+                            {"purchased_unit_id", pId.toStdString()}, {"purchased_unit_name", c.purchased},
+                            {"used_unit_id", uId.toStdString()}, {"used_unit_name", c.used}})}));
         AppConst::dishorederlist.clear();
         AppConst::selidlist.clear();
         DishOrderPojo line = lineOf(QString::number(id), "1");
@@ -451,7 +452,7 @@ TEST_F(UpdateDishTest, UnitChipConvertsAReadWeight)
         line.weightRead = QStringLiteral("true");
         line.price = QString::fromLatin1(c.lineAmount);
         line.pWt = QString::fromLatin1(c.lineAmount);
-        line.unitId = u.purchasedUnitId;
+        line.unitId = pId;
         line.unitNm = QString::fromLatin1(c.purchased);
         OfferHelper::appendCartLine(line, id);
         UpdateDish *dlg = openEditor(line);
