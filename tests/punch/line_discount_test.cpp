@@ -48,7 +48,8 @@ void storeShop()
     DBTimeGroup::replaceAll({g});
     store(Json::array({item(1, "Tea", {{"discountable_item", "true"}}),
                        item(2, "Juice", {{"discountable_item", "false"}, {"discount_amount", "10"}, {"offers", kJuiceOffer}}),
-                       item(3, "Coffee", {{"discountable_item", "true"}})}));
+                       item(3, "Coffee", {{"discountable_item", "true"}}),
+                       item(4, "Soda", {{"discountable_item", "true"}, {"discount_amount", "10"}, {"offers", kJuiceOffer}})}));
 }
 
 } // namespace
@@ -190,5 +191,48 @@ TEST_F(PunchTest, UnitsTakenOffALineWhoseTimedOfferClosedTakeTheirPartOfIt)
         EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), st.expectedTotal);
         EXPECT_DOUBLE_EQ(charged(), st.expectedCharged);
     }
+    Clock::install(nullptr);
+}
+
+// A bill discount given to a line that kept its timed offer's total goes on
+// every unit; the offer's part stays on the units sold in its hours, and -
+// takes each its own parts.
+TEST_F(PunchTest, BillDiscountOnALineWhoseTimedOfferClosedKeepsTheOffersPartOnItsUnits)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+    ManualClock clock(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+    Clock::install(&clock);
+    punch(QStringLiteral("4"));
+    punch(QStringLiteral("4"));
+    clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
+    punch(QStringLiteral("4"));
+    ASSERT_EQ(qtyList(), "3");
+    ASSERT_DOUBLE_EQ(charged(), 280);
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("amt", 30)));
+    ASSERT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "50.00"); // the offer's 20, the bill's 30
+    ItemPunchHelper h;
+    struct Step {
+        const char *name;
+        const char *expectedQty, *expectedTotal;
+        double expectedCharged;
+    };
+    const std::vector<Step> steps = {
+        {"- leaves the two sold in the hours", "2", "40.00", 160},
+        {"- leaves one", "1", "20.00", 80},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.name);
+        testenv::run(h.decQty(AppConst::dishorederlist[0], 0, &billing.screen));
+        ASSERT_EQ(qtyList(), st.expectedQty);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), st.expectedTotal);
+        EXPECT_DOUBLE_EQ(charged(), st.expectedCharged);
+    }
+    // Clear: the offer's part stays on its unit.
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("clear")));
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "10.00");
+    EXPECT_DOUBLE_EQ(charged(), 90);
     Clock::install(nullptr);
 }
