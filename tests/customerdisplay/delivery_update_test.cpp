@@ -3,6 +3,8 @@
 
 #include "placeorder/placeorder_fixture.h"
 #include "screens/placeorder/delivery_order_update.h"
+#include "flows/item_punch_helper.h"
+#include "rules/print_format.h"
 
 namespace {
 
@@ -135,6 +137,40 @@ TEST_F(DeliveryUpdateTest, StoredLinesBecomeCartLines)
     // The percentage is applied again by the payment dialog: no amount left.
     ASSERT_TRUE(out.discount.has_value());
     EXPECT_EQ(*out.discount, R"({"discount_per":"10","discount_amount":"0.00"})");
+}
+
+// + and - on a line of the update carry the line's own discount per unit,
+// never the bill's share: a "discount_amount" of 0 is no discount per unit.
+TEST_F(DeliveryUpdateTest, PlusAndMinusOnAnUpdatedLineCarryItsOwnDiscountOnly)
+{
+    struct Case {
+        const char *name;
+        const char *discountAmount; // nullptr: absent
+        const char *atThree, *atOne;
+    };
+    const Case cases[] = {
+        {"discount_amount 0", "0", "22.50", "7.50"},
+        {"no discount_amount", nullptr, "22.50", "7.50"},
+    };
+    QObject owner;
+    PrintFormat fmt{&owner};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Order_DetailPojo order;
+        order.discount = QStringLiteral(R"({"discount_per":"10","discount_amount":"20"})");
+        OrderDetailPojo b = stored("1", "Tea", "2", "200");
+        b.discount = QStringLiteral("35"); // its own 15 and the bill's 10 % of 200
+        if (c.discountAmount) b.discountAmount = QString::fromLatin1(c.discountAmount);
+        order.orderDetails = std::vector<OrderDetailPojo>{b};
+        const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].totDiscount.value_or("<none>").toStdString(), "15.00");
+        for (const auto &[q, expected] : {std::pair{3.0, c.atThree}, std::pair{1.0, c.atOne}}) {
+            DishOrderPojo l = out.lines[0];
+            ASSERT_TRUE(ItemPunchHelper::discountAt(l, q, false, fmt));
+            EXPECT_EQ(l.totDiscount.value_or("<none>").toStdString(), expected) << "at " << q << " units";
+        }
+    }
 }
 
 TEST_F(DeliveryUpdateTest, ZeroQuantityAndMissingItemsAreKept)

@@ -7,6 +7,7 @@
 #include <limits>
 #include "database/db_order.h"
 #include "database/key_const.h"
+#include "flows/item_punch_helper.h"
 #include "helper/app_localizations.h"
 #include "model/send_order_pojo.h"
 #include "rules/order_repricing.h"
@@ -420,6 +421,40 @@ TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
     EXPECT_EQ(r.items[1].totDiscount, "0.00");
     EXPECT_EQ((*o.orderDetails)[0].discount, "30");
     EXPECT_EQ((*o.orderDetails)[1].discount, std::nullopt);
+}
+
+// The server's line "discount" is what the line took off, its bill share
+// included; its "discount_amount" the item's own discount per unit (0 or
+// absent for none). + and - on the reordered line then carry the line's own
+// discount per unit and never the bill's share, which the bill takes again.
+TEST_F(Reorder, PlusAndMinusOnAReorderedLineCarryItsOwnDiscountOnly)
+{
+    struct Case {
+        const char *name;
+        const char *line;
+        const char *totDiscount, *atThree, *atOne;
+    };
+    const Case cases[] = {
+        {"an item's 10 off a unit and the bill's 10 %",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"40","discount_amount":"10",
+             "offers":"{\"id\":\"5\",\"discount_type\":\"amount\",\"discount_amt\":\"10\"}"})",
+         "20.00", "30.00", "10.00"},
+        {"a line's own 15 with a discount_amount of 0",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"35","discount_amount":0})", "15.00", "22.50", "7.50"},
+        {"a line's own 15 without a discount_amount",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"35"})", "15.00", "22.50", "7.50"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::optional<DishOrderPojo> c = serverorder::reorderLine(OrderDetailPojo::fromJson(J(k.line)), 10, fmt, lookup);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->totDiscount.value_or("<none>").toStdString(), k.totDiscount);
+        for (const auto &[q, expected] : {std::pair{3.0, k.atThree}, std::pair{1.0, k.atOne}}) {
+            DishOrderPojo l = *c;
+            ASSERT_TRUE(ItemPunchHelper::discountAt(l, q, false, fmt));
+            EXPECT_EQ(l.totDiscount.value_or("<none>").toStdString(), expected) << "at " << q << " units";
+        }
+    }
 }
 
 TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)

@@ -613,6 +613,11 @@ void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored
                                 Money(outletAmountDecimals()));
 }
 
+QString unitDiscountOf(const OrderDetailPojo &line)
+{
+    return n(line.discountAmount) > 0 ? plain(line.discountAmount) : QString();
+}
+
 std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
                                          const DishLookup &lookup)
 {
@@ -637,7 +642,7 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     c.weight = c.soldBy == QStringLiteral("each") ? QString() : plain(line.weight);
     c.sortName = line.displayName;
     c.price = rec::numberText(price / qty);
-    c.discount = line.discountAmount;
+    c.discount = unitDiscountOf(line);
     c.offer = line.offers;
     c.totDiscount = own;
     c.mrp = line.mrp;

@@ -200,6 +200,11 @@ QString ownDiscount(double given, double price, double billDiscountPer, const st
 // the rule the stored line states them in (when it carries one) to this
 // till's rule now. Call it once the cart line has its prices.
 void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored);
+// The discount per unit a cart line takes from a server order line: its
+// "discount_amount", the item's own discount per unit (the line's
+// "discount" holds what it took with the bill's share). 0 or absent is none,
+// so the line's own percent is what + and - carry.
+QString unitDiscountOf(const OrderDetailPojo &line);
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
 // cart line keeps the line's own discount, without the bill discount's share.

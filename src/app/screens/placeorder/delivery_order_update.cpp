@@ -118,7 +118,7 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         l.weight = stored.weight;
         l.sortName = stored.displayName;
         l.price = zeroQty ? stored.price.value_or(QString()) : plain(P / q);
-        l.discount = stored.discountAmount.value_or(QString());
+        l.discount = serverorder::unitDiscountOf(stored);
         l.offer = stored.offers;
         l.totDiscount = lineDiscount;
         l.hsnNo = stored.hsnNo;
