@@ -3,6 +3,8 @@
 
 #include "placeorder/placeorder_fixture.h"
 #include "screens/placeorder/delivery_order_update.h"
+#include "billing/money.h"
+#include "flows/item_punch_helper.h"
 
 namespace {
 
@@ -308,5 +310,36 @@ TEST_F(DeliveryUpdateTest, ALineStatedUnderTheOtherDiscountRuleComesOverAtItsRat
         EXPECT_EQ(out.lines[0].totDiscount, QString::fromLatin1(c.inCart))
             << "expected " << c.inCart << " off in the cart, got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
     }
+    pofix::flag("discount_price_without_tax", false);
+}
+
+// A delivery order taken up again on a till that states discounts without
+// tax: a unit added with + takes the same discount as each unit the order
+// was sold with. Two shirts of 118 (100 before tax, 18 % in the price) at
+// 10 % off without tax were sold for 20 off; a third unit makes it 30 off.
+TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineStatedWithoutTaxTakesTheSameDiscountPerUnit)
+{
+    pofix::flag("discount_price_without_tax", true);
+    Order_DetailPojo order;
+    OrderDetailPojo shirt = stored("3", "Shirt", "2", "236");
+    shirt.priceperdish = QStringLiteral("118");
+    shirt.priceWithoutTax = QStringLiteral("200");
+    shirt.pricePerDishWithoutTax = QStringLiteral("100");
+    shirt.taxesData = std::vector<Tax>{tax("18", "32.40")};
+    shirt.discount = QStringLiteral("20.00");
+    shirt.discountWithoutTax = QStringLiteral("yes");
+    order.orderDetails = std::vector<OrderDetailPojo>{shirt};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(out.lines[0].totDiscount, QStringLiteral("20.00"))
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(line.qty, QStringLiteral("3"));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three shirts (10.00 each before tax), got "
+        << line.totDiscount.value_or(QString()).toStdString();
     pofix::flag("discount_price_without_tax", false);
 }
