@@ -343,3 +343,28 @@ TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineStatedWithoutTaxTakesTheSam
         << line.totDiscount.value_or(QString()).toStdString();
     pofix::flag("discount_price_without_tax", false);
 }
+
+// A delivery order taken up again keeps a line's own discount whole when the
+// bill took a share too and both were stated without tax: a shirt of 118
+// (100 before tax, 18 % in the price) with 10 % of its own (10.00) and the
+// bill's 10 % (10.00) was stored with 20.00 off; its own part is 10.00.
+TEST_F(DeliveryUpdateTest, DISABLED_ALinesOwnDiscountStatedWithoutTaxComesOverWholeUnderABillShare)
+{
+    pofix::flag("discount_price_without_tax", true);
+    Order_DetailPojo order;
+    order.discount = QStringLiteral(R"({"discount_per":"10"})");
+    OrderDetailPojo shirt = stored("3", "Shirt", "1", "118");
+    shirt.priceperdish = QStringLiteral("118");
+    shirt.priceWithoutTax = QStringLiteral("100");
+    shirt.pricePerDishWithoutTax = QStringLiteral("100");
+    shirt.taxesData = std::vector<Tax>{tax("18", "14.40")};
+    shirt.discount = QStringLiteral("20.00");
+    shirt.discountWithoutTax = QStringLiteral("yes");
+    order.orderDetails = std::vector<OrderDetailPojo>{shirt};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_EQ(Money::parse(out.lines[0].totDiscount), 10.0)
+        << "expected the line's own 10.00 off in the cart, got "
+        << out.lines[0].totDiscount.value_or(QString()).toStdString();
+    pofix::flag("discount_price_without_tax", false);
+}
