@@ -368,3 +368,50 @@ TEST_F(DeliveryUpdateTest, DISABLED_ALinesOwnDiscountStatedWithoutTaxComesOverWh
         << out.lines[0].totDiscount.value_or(QString()).toStdString();
     pofix::flag("discount_price_without_tax", false);
 }
+
+// A delivery order taken up again whose line takes the item's own discount
+// (10.00 off each cheese): a unit added with + takes it too. Two cheeses of
+// 100 come over with 20.00 off; a third makes it 30.00 off.
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineWithTheItemsDiscountTakesItToo)
+{
+    DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "10"}})}));
+    Order_DetailPojo order;
+    OrderDetailPojo cheese = stored("4", "Cheese", "2", "200");
+    cheese.priceperdish = QStringLiteral("100");
+    cheese.discount = QStringLiteral("20.00");
+    order.orderDetails = std::vector<OrderDetailPojo>{cheese};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(Money::parse(out.lines[0].totDiscount), 20.0)
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three cheeses (10.00 each), got " << line.totDiscount.value_or(QString()).toStdString();
+}
+
+// The same with the item's offer named on the stored line (an offer of 10.00
+// off each): a third cheese makes it 30.00 off, not the two units' 20.00.
+TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineWithAnOfferTakesTheOffersDiscountToo)
+{
+    const char *offer = R"({"id":"7","discount_type":"amount","discount_amt":"10","type":"item_wise"})";
+    DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "10"}, {"offers", offer}})}));
+    Order_DetailPojo order;
+    OrderDetailPojo cheese = stored("4", "Cheese", "2", "200");
+    cheese.priceperdish = QStringLiteral("100");
+    cheese.discount = QStringLiteral("20.00");
+    cheese.offers = QString::fromLatin1(offer);
+    order.orderDetails = std::vector<OrderDetailPojo>{cheese};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(Money::parse(out.lines[0].totDiscount), 20.0)
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three cheeses (10.00 each), got " << line.totDiscount.value_or(QString()).toStdString();
+}
