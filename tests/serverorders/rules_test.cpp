@@ -5,7 +5,9 @@
 // screen's totals and summed taxes.
 
 #include <limits>
+#include "billing/money.h"
 #include "database/db_order.h"
+#include "flows/item_punch_helper.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "model/send_order_pojo.h"
@@ -420,6 +422,21 @@ TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
     EXPECT_EQ(r.items[1].totDiscount, "0.00");
     EXPECT_EQ((*o.orderDetails)[0].discount, "30");
     EXPECT_EQ((*o.orderDetails)[1].discount, std::nullopt);
+}
+
+// A reordered line that took an item's offer (10.00 off each of two, 20.00
+// off): a unit added with + takes the offer's discount too, 30.00 off three.
+TEST_F(Reorder, DISABLED_AUnitAddedToAReorderedOfferLineTakesTheSameDiscount)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"200","priceperdish":"100",
+        "discount":"20","offers":"{\"offer_id\":\"7\",\"discount_type\":\"amount\"}"})"));
+    std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 0, fmt, lookup);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(Money::parse(c->totDiscount), 20.0) << c->totDiscount.value_or(QString()).toStdString();
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(*c, 3));
+    EXPECT_EQ(Money::parse(c->totDiscount), 30.0)
+        << "expected 30.00 off three units (10.00 each), got " << c->totDiscount.value_or(QString()).toStdString();
 }
 
 TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)
