@@ -6,6 +6,8 @@
 #include "flows/quick_discount_helper.h"
 #include "database/db_time_group.h"
 #include "helper/clock.h"
+#include "billing/bill_adapter.h"
+#include "billing/money.h"
 
 using namespace punchfix;
 
@@ -235,4 +237,41 @@ TEST_F(PunchTest, BillDiscountOnALineWhoseTimedOfferClosedKeepsTheOffersPartOnIt
     EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "10.00");
     EXPECT_DOUBLE_EQ(charged(), 90);
     Clock::install(nullptr);
+}
+
+
+// A bill discount given, the discount rule turned over with the cart open,
+// then the bill discount cleared and given again: Clear takes off exactly the
+// share (nothing is left on the line) and 10 % given again under the new rule
+// takes 10 % of the lines before tax. Two teas of 90 before tax with 10 % on
+// top: 19.80 off under the rule with tax, 18.00 under the rule without.
+TEST_F(PunchTest, ABillDiscountClearedAfterTheRuleTurnedLeavesNothingAndGivenAgainTakesItsPercent)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+    punch(QStringLiteral("1"));
+    punch(QStringLiteral("1"));
+    ASSERT_EQ(qtyList(), "2");
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("per", 10)));
+    ASSERT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "19.80");
+
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), true);
+    for (DishOrderPojo &l : AppConst::dishorederlist) BillAdapter::rebaseDiscount(l, false, true, Money(2));
+    EXPECT_EQ(Money::parse(AppConst::dishorederlist[0].totDiscount), 18.0)
+        << "expected 18.00 before tax after the turn, got " << field(AppConst::dishorederlist[0].totDiscount).toStdString();
+
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("clear")));
+    EXPECT_EQ(Money::parse(AppConst::dishorederlist[0].totDiscount), 0.0)
+        << "expected nothing off after Clear, got " << field(AppConst::dishorederlist[0].totDiscount).toStdString();
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("per", 10)));
+    EXPECT_EQ(Money::parse(AppConst::dishorederlist[0].totDiscount), 18.0)
+        << "expected 18.00 off given again, got " << field(AppConst::dishorederlist[0].totDiscount).toStdString();
+    ItemPunchHelper h;
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+    ASSERT_EQ(qtyList(), "3");
+    EXPECT_EQ(Money::parse(AppConst::dishorederlist[0].totDiscount), 27.0)
+        << "expected 27.00 off three teas, got " << field(AppConst::dishorederlist[0].totDiscount).toStdString();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
 }

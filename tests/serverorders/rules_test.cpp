@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include "billing/money.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
@@ -859,3 +860,19 @@ TEST_F(Reorder, ALineStatedUnderTheOtherDiscountRuleIsCarriedOverToTheTills)
             << "expected " << c.inCart << " off in the cart, got " << cart->totDiscount.value_or(QString()).toStdString();
     }
 }
+
+// A reordered line that took an item's offer (10.00 off each of two, 20.00
+// off): a unit added with + takes the offer's discount too, 30.00 off three.
+TEST_F(Reorder, DISABLED_AUnitAddedToAReorderedOfferLineTakesTheSameDiscount)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"200","priceperdish":"100",
+        "discount":"20","offers":"{\"offer_id\":\"7\",\"discount_type\":\"amount\"}"})"));
+    std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 0, fmt, lookup);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(Money::parse(c->totDiscount), 20.0) << c->totDiscount.value_or(QString()).toStdString();
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(*c, 3));
+    EXPECT_EQ(Money::parse(c->totDiscount), 30.0)
+        << "expected 30.00 off three units (10.00 each), got " << c->totDiscount.value_or(QString()).toStdString();
+}
+
