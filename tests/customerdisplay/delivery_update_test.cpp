@@ -353,7 +353,7 @@ TEST_F(DeliveryUpdateTest, ALineStatedUnderTheOtherDiscountRuleComesOverAtItsRat
 // tax: a unit added with + takes the same discount as each unit the order
 // was sold with. Two shirts of 118 (100 before tax, 18 % in the price) at
 // 10 % off without tax were sold for 20 off; a third unit makes it 30 off.
-TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineStatedWithoutTaxTakesTheSameDiscountPerUnit)
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineStatedWithoutTaxTakesTheSameDiscountPerUnit)
 {
     pofix::flag("discount_price_without_tax", true);
     Order_DetailPojo order;
@@ -384,7 +384,7 @@ TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineStatedWithoutTaxTakesTheSam
 // bill took a share too and both were stated without tax: a shirt of 118
 // (100 before tax, 18 % in the price) with 10 % of its own (10.00) and the
 // bill's 10 % (10.00) was stored with 20.00 off; its own part is 10.00.
-TEST_F(DeliveryUpdateTest, DISABLED_ALinesOwnDiscountStatedWithoutTaxComesOverWholeUnderABillShare)
+TEST_F(DeliveryUpdateTest, ALinesOwnDiscountStatedWithoutTaxComesOverWholeUnderABillShare)
 {
     pofix::flag("discount_price_without_tax", true);
     Order_DetailPojo order;
@@ -430,7 +430,7 @@ TEST_F(DeliveryUpdateTest, AUnitAddedToALineWithTheItemsDiscountTakesItToo)
 
 // The same with the item's offer named on the stored line (an offer of 10.00
 // off each): a third cheese makes it 30.00 off, not the two units' 20.00.
-TEST_F(DeliveryUpdateTest, DISABLED_AUnitAddedToALineWithAnOfferTakesTheOffersDiscountToo)
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineWithAnOfferTakesTheOffersDiscountToo)
 {
     const char *offer = R"({"id":"7","discount_type":"amount","discount_amt":"10","type":"item_wise"})";
     DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "10"}, {"offers", offer}})}));

@@ -863,7 +863,7 @@ TEST_F(Reorder, ALineStatedUnderTheOtherDiscountRuleIsCarriedOverToTheTills)
 
 // A reordered line that took an item's offer (10.00 off each of two, 20.00
 // off): a unit added with + takes the offer's discount too, 30.00 off three.
-TEST_F(Reorder, DISABLED_AUnitAddedToAReorderedOfferLineTakesTheSameDiscount)
+TEST_F(Reorder, AUnitAddedToAReorderedOfferLineTakesTheSameDiscount)
 {
     OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"200","priceperdish":"100",
         "discount":"20","offers":"{\"offer_id\":\"7\",\"discount_type\":\"amount\"}"})"));
