@@ -3,6 +3,9 @@
 
 #include "placeorder/placeorder_fixture.h"
 #include "screens/placeorder/delivery_order_update.h"
+#include "flows/item_punch_helper.h"
+#include "rules/print_format.h"
+#include "billing/money.h"
 
 namespace {
 
@@ -135,6 +138,40 @@ TEST_F(DeliveryUpdateTest, StoredLinesBecomeCartLines)
     // The percentage is applied again by the payment dialog: no amount left.
     ASSERT_TRUE(out.discount.has_value());
     EXPECT_EQ(*out.discount, R"({"discount_per":"10","discount_amount":"0.00"})");
+}
+
+// + and - on a line of the update carry the line's own discount per unit,
+// never the bill's share: a "discount_amount" of 0 is no discount per unit.
+TEST_F(DeliveryUpdateTest, PlusAndMinusOnAnUpdatedLineCarryItsOwnDiscountOnly)
+{
+    struct Case {
+        const char *name;
+        const char *discountAmount; // nullptr: absent
+        const char *atThree, *atOne;
+    };
+    const Case cases[] = {
+        {"discount_amount 0", "0", "22.50", "7.50"},
+        {"no discount_amount", nullptr, "22.50", "7.50"},
+    };
+    QObject owner;
+    PrintFormat fmt{&owner};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Order_DetailPojo order;
+        order.discount = QStringLiteral(R"({"discount_per":"10","discount_amount":"20"})");
+        OrderDetailPojo b = stored("1", "Tea", "2", "200");
+        b.discount = QStringLiteral("35"); // its own 15 and the bill's 10 % of 200
+        if (c.discountAmount) b.discountAmount = QString::fromLatin1(c.discountAmount);
+        order.orderDetails = std::vector<OrderDetailPojo>{b};
+        const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].totDiscount.value_or("<none>").toStdString(), "15.00");
+        for (const auto &[q, expected] : {std::pair{3.0, c.atThree}, std::pair{1.0, c.atOne}}) {
+            DishOrderPojo l = out.lines[0];
+            ASSERT_TRUE(ItemPunchHelper::discountAt(l, q, false, fmt));
+            EXPECT_EQ(l.totDiscount.value_or("<none>").toStdString(), expected) << "at " << q << " units";
+        }
+    }
 }
 
 TEST_F(DeliveryUpdateTest, ZeroQuantityAndMissingItemsAreKept)
@@ -309,4 +346,108 @@ TEST_F(DeliveryUpdateTest, ALineStatedUnderTheOtherDiscountRuleComesOverAtItsRat
             << "expected " << c.inCart << " off in the cart, got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
     }
     pofix::flag("discount_price_without_tax", false);
+}
+
+
+// A delivery order taken up again on a till that states discounts without
+// tax: a unit added with + takes the same discount as each unit the order
+// was sold with. Two shirts of 118 (100 before tax, 18 % in the price) at
+// 10 % off without tax were sold for 20 off; a third unit makes it 30 off.
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineStatedWithoutTaxTakesTheSameDiscountPerUnit)
+{
+    pofix::flag("discount_price_without_tax", true);
+    Order_DetailPojo order;
+    OrderDetailPojo shirt = stored("3", "Shirt", "2", "236");
+    shirt.priceperdish = QStringLiteral("118");
+    shirt.priceWithoutTax = QStringLiteral("200");
+    shirt.pricePerDishWithoutTax = QStringLiteral("100");
+    shirt.taxesData = std::vector<Tax>{tax("18", "32.40")};
+    shirt.discount = QStringLiteral("20.00");
+    shirt.discountWithoutTax = QStringLiteral("yes");
+    order.orderDetails = std::vector<OrderDetailPojo>{shirt};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(out.lines[0].totDiscount, QStringLiteral("20.00"))
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(line.qty, QStringLiteral("3"));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three shirts (10.00 each before tax), got "
+        << line.totDiscount.value_or(QString()).toStdString();
+    pofix::flag("discount_price_without_tax", false);
+}
+
+// A delivery order taken up again keeps a line's own discount whole when the
+// bill took a share too and both were stated without tax: a shirt of 118
+// (100 before tax, 18 % in the price) with 10 % of its own (10.00) and the
+// bill's 10 % (10.00) was stored with 20.00 off; its own part is 10.00.
+TEST_F(DeliveryUpdateTest, ALinesOwnDiscountStatedWithoutTaxComesOverWholeUnderABillShare)
+{
+    pofix::flag("discount_price_without_tax", true);
+    Order_DetailPojo order;
+    order.discount = QStringLiteral(R"({"discount_per":"10"})");
+    OrderDetailPojo shirt = stored("3", "Shirt", "1", "118");
+    shirt.priceperdish = QStringLiteral("118");
+    shirt.priceWithoutTax = QStringLiteral("100");
+    shirt.pricePerDishWithoutTax = QStringLiteral("100");
+    shirt.taxesData = std::vector<Tax>{tax("18", "14.40")};
+    shirt.discount = QStringLiteral("20.00");
+    shirt.discountWithoutTax = QStringLiteral("yes");
+    order.orderDetails = std::vector<OrderDetailPojo>{shirt};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_EQ(Money::parse(out.lines[0].totDiscount), 10.0)
+        << "expected the line's own 10.00 off in the cart, got "
+        << out.lines[0].totDiscount.value_or(QString()).toStdString();
+    pofix::flag("discount_price_without_tax", false);
+}
+
+// A delivery order taken up again whose line takes the item's own discount
+// (10.00 off each cheese): a unit added with + takes it too. Two cheeses of
+// 100 come over with 20.00 off; a third makes it 30.00 off.
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineWithTheItemsDiscountTakesItToo)
+{
+    DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "10"}})}));
+    Order_DetailPojo order;
+    OrderDetailPojo cheese = stored("4", "Cheese", "2", "200");
+    cheese.priceperdish = QStringLiteral("100");
+    cheese.discount = QStringLiteral("20.00");
+    order.orderDetails = std::vector<OrderDetailPojo>{cheese};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(Money::parse(out.lines[0].totDiscount), 20.0)
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three cheeses (10.00 each), got " << line.totDiscount.value_or(QString()).toStdString();
+}
+
+// The same with the item's offer named on the stored line (an offer of 10.00
+// off each): a third cheese makes it 30.00 off, not the two units' 20.00.
+TEST_F(DeliveryUpdateTest, AUnitAddedToALineWithAnOfferTakesTheOffersDiscountToo)
+{
+    const char *offer = R"({"id":"7","discount_type":"amount","discount_amt":"10","type":"item_wise"})";
+    DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "10"}, {"offers", offer}})}));
+    Order_DetailPojo order;
+    OrderDetailPojo cheese = stored("4", "Cheese", "2", "200");
+    cheese.priceperdish = QStringLiteral("100");
+    cheese.discount = QStringLiteral("20.00");
+    cheese.offers = QString::fromLatin1(offer);
+    order.orderDetails = std::vector<OrderDetailPojo>{cheese};
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 1u);
+    ASSERT_EQ(Money::parse(out.lines[0].totDiscount), 20.0)
+        << "got " << out.lines[0].totDiscount.value_or(QString()).toStdString();
+
+    DishOrderPojo line = out.lines[0];
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(line, 3));
+    EXPECT_EQ(Money::parse(line.totDiscount), 30.0)
+        << "expected 30.00 off three cheeses (10.00 each), got " << line.totDiscount.value_or(QString()).toStdString();
 }

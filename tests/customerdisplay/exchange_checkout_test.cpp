@@ -148,6 +148,25 @@ TEST(ExchangeValuation, DifferenceAndNewItemRecords)
     EXPECT_EQ(exchangeCheckout::newItemRecord(bare)["taxes_data"], "");
 }
 
+// A replacement line states its discount with the rule it is given under,
+// as a sale's line does, so whoever reads the exchange back reads it so.
+TEST_F(ExchangeCheckoutTest, AReplacementLinesDiscountIsSentWithItsRule)
+{
+    const struct {
+        bool tillWithoutTax;
+        const char *rule;
+    } cases[] = {{false, "no"}, {true, "yes"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
+        loadProvider().discountPriceWithoutTax = c.tillWithoutTax;
+        const Json o = exchangeCheckout::newItemRecord(discounted(line("1", "1", "110", "100"), "11"));
+        EXPECT_EQ(o.value("discount", std::string()), "11.00") << o.dump();
+        EXPECT_EQ(o.value("discount_without_tax", std::string()), c.rule) << "expected the rule " << c.rule << ", got " << o.dump();
+    }
+    // A line that took nothing states no rule.
+    EXPECT_FALSE(exchangeCheckout::newItemRecord(line("1", "1", "110", "100")).contains("discount_without_tax"));
+}
+
 TEST_F(ExchangeCheckoutTest, ConfirmedExchangeIsSentAndClearsTheWholeSale)
 {
     server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}, {"credit_note_no", "CN7"}}));

@@ -5,6 +5,7 @@
 // detail (read as the order screens read it) and the day's figures show
 // each, and a restarted outlet on the same data folder still does.
 
+#include "model/discount_rule.h"
 #include "model/order_records.h"
 #include "model/report_records.h"
 #include "rules/delivery_order_rules.h"
@@ -451,4 +452,30 @@ TEST_F(DemoOrderChanges, DeliveryCancelIsKept)
         EXPECT_TRUE(listed("3", c.orderId));
     }
     EXPECT_EQ(shop->post("get_balance", {}).json()["total_cancel_order"], "1");
+}
+
+// An uploaded order read back by another till: each line's discount comes
+// back with the rule it was stated in, so that till reads it as it was given.
+TEST_F(DemoOrderChanges, AnUploadedLinesDiscountComesBackWithItsRule)
+{
+    Json o = sale();
+    o["order"][0]["discount"] = "20.00";
+    o["order"][0]["discount_without_tax"] = "yes";
+    o["order"][1]["discount"] = "11.80";
+    o["order"][1]["discount_without_tax"] = "no";
+    ASSERT_TRUE(ok(shop->postJson("take_away_order_add", o)));
+    const Json raw = detail(QStringLiteral("100001"));
+    const Order_DetailPojo d = Order_DetailPojo::fromJson(raw);
+    ASSERT_TRUE(d.orderDetails) << raw.dump();
+    ASSERT_EQ(d.orderDetails->size(), 2u) << raw.dump();
+    const struct {
+        const char *discount;
+        bool withoutTax;
+    } expected[] = {{"20.00", true}, {"11.80", false}};
+    for (size_t i = 0; i < 2; ++i) {
+        const OrderDetailPojo &l = (*d.orderDetails)[i];
+        EXPECT_EQ(l.discount.value_or(QString()).toStdString(), expected[i].discount) << "line " << i << ": " << raw.dump();
+        EXPECT_EQ(discountRule::ofLine(l.discountWithoutTax), std::optional<bool>(expected[i].withoutTax))
+            << "line " << i << " expected stated " << (expected[i].withoutTax ? "without" : "with") << " tax: " << raw.dump();
+    }
 }

@@ -414,6 +414,85 @@ TEST_F(UpdateDishTest, WeighedLineSection)
     EXPECT_EQ(saved.price, "50.0");
 }
 
+// A line whose weight the scale or a scale label gave: a unit chip shows that
+// weight in the new unit, as the scale dialog's chips do, and the amount stays;
+// a figure typed since is read in the unit chosen, as for a typed line.
+TEST_F(UpdateDishTest, UnitChipConvertsAReadWeight)
+{
+    struct Case {
+        const char *name;
+        const char *purchased, *used, *usedPer, *price;
+        const char *weight, *lineAmount;
+        const char *converted;
+        double amount;
+        const char *savedWeight;
+        double typedTwoAmount; // 2 typed, then the purchased unit's chip
+    };
+    const Case cases[] = {
+        {"kilograms to grams", "KILOGRAM", "GRAM", "1000", "200", "1.250", "250.0", "1250", 250.0, "1250", 400.0},
+        {"pounds to ounces", "POUND", "OUNCE", "", "160", "1.000", "160.0", "16.000", 160.0, "16", 320.0},
+    };
+    const auto text = [](const OptText &v) { return v.value_or(QStringLiteral("<none>")).toStdString(); };
+    int id = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        const QString pId = QString::number(id * 10), uId = QString::number(id * 10 + 1);
+        UnitPojo u;
+        u.purchasedUnitId = pId, u.purchasedUnitName = c.purchased;
+        u.usedUnitId = uId, u.usedUnitName = c.used, u.usedUnit = c.usedPer;
+        if (*c.usedPer) DBUnit::addUnit(u);
+        DBDishes::addDishes(Json::array({itemJson(
+            id, "Weighed", {{"sold_by", "weight"}, {"price", c.price}, {"price_without_tax", c.price},
+                            {"purchased_unit_id", pId.toStdString()}, {"purchased_unit_name", c.purchased},
+                            {"used_unit_id", uId.toStdString()}, {"used_unit_name", c.used}})}));
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        DishOrderPojo line = lineOf(QString::number(id), "1");
+        line.weight = QString::fromLatin1(c.weight);
+        line.weightRead = QStringLiteral("true");
+        line.price = QString::fromLatin1(c.lineAmount);
+        line.pWt = QString::fromLatin1(c.lineAmount);
+        line.unitId = pId;
+        line.unitNm = QString::fromLatin1(c.purchased);
+        OfferHelper::appendCartLine(line, id);
+        UpdateDish *dlg = openEditor(line);
+        ASSERT_TRUE(shown(dlg, "weightSection"));
+        click(dlg->findChild<QAbstractButton *>("usedUnitChip"));
+        EXPECT_EQ(dlg->state().selUnitName.toStdString(), c.used);
+        EXPECT_EQ(dlg->state().weightCtrl.toStdString(), c.converted);
+        EXPECT_NEAR(dlg->state().amount, c.amount, 0.005);
+        // Back again: the same weight in the first unit.
+        click(dlg->findChild<QAbstractButton *>("purchasedUnitChip"));
+        EXPECT_EQ(dlg->state().weightCtrl.toStdString(), c.weight);
+        EXPECT_NEAR(dlg->state().amount, c.amount, 0.005);
+        click(dlg->findChild<QAbstractButton *>("usedUnitChip"));
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        DishOrderPojo saved = AppConst::dishorederlist[0];
+        EXPECT_EQ(text(saved.weight), c.savedWeight);
+        EXPECT_EQ(text(saved.unitNm), c.used);
+        EXPECT_NEAR(saved.price.value_or("0").toDouble(), c.amount, 0.005);
+        EXPECT_EQ(text(saved.weightRead), "true");
+
+        // A figure typed over it is read in the unit chosen, and the line's
+        // weight is then a typed one.
+        dlg = openEditor(saved);
+        auto *pad = dlg->findChild<TrevkoKeyPad *>("TrevkoKeyPad");
+        ASSERT_NE(pad, nullptr);
+        click(pad->keyButton("C"));
+        click(pad->keyButton("2"));
+        click(dlg->findChild<QAbstractButton *>("purchasedUnitChip"));
+        EXPECT_EQ(dlg->state().weightCtrl.toStdString(), "2");
+        EXPECT_NEAR(dlg->state().amount, c.typedTwoAmount, 0.005);
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        saved = AppConst::dishorederlist[0];
+        EXPECT_EQ(text(saved.weight), "2");
+        EXPECT_EQ(text(saved.weightRead), "<none>");
+    }
+}
+
 // A weighed line's weight and amount are typed on the keyboard as on the
 // section's keypad.
 TEST_F(UpdateDishTest, WeighedLineIsTypedOnTheKeyboard)

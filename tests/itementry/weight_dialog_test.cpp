@@ -210,6 +210,7 @@ TEST_F(WeightDialogTest, KeypadWeightAndPackQuantity)
     EXPECT_EQ(AppConst::dishorederlist[0].qty, "3");
     EXPECT_EQ(AppConst::dishorederlist[0].price, "100.0");
     EXPECT_EQ(AppConst::dishorederlist[0].weight, "0.500");
+    EXPECT_FALSE(AppConst::dishorederlist[0].weightRead); // typed
 
     // P: a custom amount; a keypad closed without a value changes nothing.
     WeightDialog *other = openDialog(weighedItem());
@@ -508,6 +509,7 @@ TEST_F(WeightDialogTest, AScaleLabelIsSoldInTheItemsOwnWeightUnit)
         EXPECT_EQ(l.unitId, c.unitId) << "got " << l.unitId.value_or("").toStdString();
         EXPECT_EQ(l.unitNm, c.unitName) << "got " << l.unitNm.value_or("").toStdString();
         EXPECT_DOUBLE_EQ(cents(l.price), c.price) << "got " << l.price.value_or("").toStdString();
+        EXPECT_EQ(l.weightRead, "true"); // the line editor's chips convert it
     }
     Clock::install(nullptr);
 }

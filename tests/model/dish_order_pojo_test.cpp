@@ -119,11 +119,11 @@ TEST(DishOrderPojo, JsonRoundTrip)
 #define LINE_MEMBERS                                                                                                 \
     dishid, dishname, changename, secondDishName, qty, priceperdish, price, orderdetailid, status, prefid, prenm,   \
         discount, discountPer, cusineid, cusinenm, dishtpe, description, dishimage, hsnNo, preflag, mrp, savingAmt, \
-        comboFlag, comment, soldBy, pId, pNm, uId, uNm, unitId, unitNm, weight, sortName, pWt, perWt, taxAmt,       \
-        totTax, offer, totDiscount, timestamp, allowOpenPrice, packageFlag, packageId, packageName, maxQty,         \
+        comboFlag, comment, soldBy, pId, pNm, uId, uNm, unitId, unitNm, weight, weightRead, sortName, pWt, perWt,   \
+        taxAmt, totTax, offer, totDiscount, timestamp, allowOpenPrice, packageFlag, packageId, packageName, maxQty, \
         itemType, serviceDuration, bufferDuration, commentIds, bogoId, batchId, compositeItemTrackStock, inStock,   \
-        qtySlabs, addedAt, billDisc, slabBase, isnew, taxdata, savedTaxdata, pre, comboItem, packageItem, preArray, \
-        savedPrices
+        qtySlabs, addedAt, billDisc, offerQty, slabBase, isnew, taxdata, savedTaxdata, pre, comboItem, packageItem, \
+        preArray, savedPrices
 
 auto members(DishOrderPojo &d)
 {
@@ -255,7 +255,7 @@ TEST(DishOrderPojo, LineSavedByTheOldFormLoads)
     EXPECT_EQ(l.dishid, OptText("7"));
     EXPECT_EQ(l.price, OptText("90"));
     EXPECT_EQ(l.isnew, true);
-    EXPECT_FALSE(l.hsnNo || l.packageId || l.qtySlabs || l.discountPer || l.slabBase || l.savedPrices);
+    EXPECT_FALSE(l.hsnNo || l.packageId || l.qtySlabs || l.discountPer || l.offerQty || l.weightRead || l.slabBase || l.savedPrices);
     ASSERT_TRUE(l.comboItem && l.packageItem && l.savedTaxdata && l.pre);
     EXPECT_TRUE(l.comboItem->empty() && l.packageItem->empty() && l.savedTaxdata->empty());
     ASSERT_EQ(l.pre->size(), 1u);

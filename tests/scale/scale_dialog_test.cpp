@@ -147,6 +147,7 @@ TEST_F(ScaleDialog, StableReadingPricesAndAddsTheLine)
     EXPECT_EQ(l.taxAmt, "5.0");
     EXPECT_EQ(l.totTax, "5.0");
     EXPECT_EQ(l.weight, "0.500");
+    EXPECT_EQ(l.weightRead, "true"); // the line editor's chips convert it
     EXPECT_EQ(l.unitId, "1");
     EXPECT_EQ(l.unitNm, "KILOGRAM");
     EXPECT_EQ(l.prefid, "0");

@@ -7,6 +7,7 @@
 #include <limits>
 #include "database/db_order.h"
 #include "database/key_const.h"
+#include "flows/item_punch_helper.h"
 #include "helper/app_localizations.h"
 #include "model/send_order_pojo.h"
 #include "rules/order_repricing.h"
@@ -16,6 +17,7 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include "billing/money.h"
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
@@ -422,6 +424,40 @@ TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
     EXPECT_EQ((*o.orderDetails)[1].discount, std::nullopt);
 }
 
+// The server's line "discount" is what the line took off, its bill share
+// included; its "discount_amount" the item's own discount per unit (0 or
+// absent for none). + and - on the reordered line then carry the line's own
+// discount per unit and never the bill's share, which the bill takes again.
+TEST_F(Reorder, PlusAndMinusOnAReorderedLineCarryItsOwnDiscountOnly)
+{
+    struct Case {
+        const char *name;
+        const char *line;
+        const char *totDiscount, *atThree, *atOne;
+    };
+    const Case cases[] = {
+        {"an item's 10 off a unit and the bill's 10 %",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"40","discount_amount":"10",
+             "offers":"{\"id\":\"5\",\"discount_type\":\"amount\",\"discount_amt\":\"10\"}"})",
+         "20.00", "30.00", "10.00"},
+        {"a line's own 15 with a discount_amount of 0",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"35","discount_amount":0})", "15.00", "22.50", "7.50"},
+        {"a line's own 15 without a discount_amount",
+         R"({"dishid":"5","quantity":"2","price":"200","discount":"35"})", "15.00", "22.50", "7.50"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::optional<DishOrderPojo> c = serverorder::reorderLine(OrderDetailPojo::fromJson(J(k.line)), 10, fmt, lookup);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->totDiscount.value_or("<none>").toStdString(), k.totDiscount);
+        for (const auto &[q, expected] : {std::pair{3.0, k.atThree}, std::pair{1.0, k.atOne}}) {
+            DishOrderPojo l = *c;
+            ASSERT_TRUE(ItemPunchHelper::discountAt(l, q, false, fmt));
+            EXPECT_EQ(l.totDiscount.value_or("<none>").toStdString(), expected) << "at " << q << " units";
+        }
+    }
+}
+
 TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)
 {
     OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"50","price_without_tax":"40",
@@ -824,3 +860,19 @@ TEST_F(Reorder, ALineStatedUnderTheOtherDiscountRuleIsCarriedOverToTheTills)
             << "expected " << c.inCart << " off in the cart, got " << cart->totDiscount.value_or(QString()).toStdString();
     }
 }
+
+// A reordered line that took an item's offer (10.00 off each of two, 20.00
+// off): a unit added with + takes the offer's discount too, 30.00 off three.
+TEST_F(Reorder, AUnitAddedToAReorderedOfferLineTakesTheSameDiscount)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"200","priceperdish":"100",
+        "discount":"20","offers":"{\"offer_id\":\"7\",\"discount_type\":\"amount\"}"})"));
+    std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 0, fmt, lookup);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(Money::parse(c->totDiscount), 20.0) << c->totDiscount.value_or(QString()).toStdString();
+    ItemPunchHelper plus;
+    ASSERT_TRUE(plus.requantify(*c, 3));
+    EXPECT_EQ(Money::parse(c->totDiscount), 30.0)
+        << "expected 30.00 off three units (10.00 each), got " << c->totDiscount.value_or(QString()).toStdString();
+}
+

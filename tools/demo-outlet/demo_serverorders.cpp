@@ -169,17 +169,22 @@ Json fromUpload(const DemoShop &shop, const Json &held)
             const Json &l = u["order"][i];
             std::string name = text(l, "dishname");
             if (name.empty()) name = text(l, "dish_name");
-            lines.push_back(Json{{"orderdetailid", OrderBook::lineId(id, l, i)},
-                                 {"dishid", text(l, "dishid")},
-                                 {"dishname", name},
-                                 {"quantity", text(l, "quantity")},
-                                 {"priceperdish", text(l, "price_per_dish")},
-                                 {"price", text(l, "price")},
-                                 {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
-                                 {"price_without_tax", text(l, "price_without_tax")},
-                                 {"status", text(l, "status").empty() ? "2" : text(l, "status")}});
+            Json line{{"orderdetailid", OrderBook::lineId(id, l, i)},
+                      {"dishid", text(l, "dishid")},
+                      {"dishname", name},
+                      {"quantity", text(l, "quantity")},
+                      {"priceperdish", text(l, "price_per_dish")},
+                      {"price", text(l, "price")},
+                      {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
+                      {"price_without_tax", text(l, "price_without_tax")},
+                      {"status", text(l, "status").empty() ? "2" : text(l, "status")}};
+            // Each line's discount goes back with the rule it was stated in,
+            // so another till reads it as the selling till gave it.
+            for (const char *k : {"discount", "discount_without_tax"})
+                if (!text(l, k).empty()) line[k] = text(l, k);
             // Each line's taxes as the till sent them: an update re-adds the taxes of the lines it keeps.
-            if (l.contains("taxes_data") && l["taxes_data"].is_array()) lines.back()["taxes_data"] = l["taxes_data"];
+            if (l.contains("taxes_data") && l["taxes_data"].is_array()) line["taxes_data"] = l["taxes_data"];
+            lines.push_back(std::move(line));
         }
     const bool split = text(u, "is_split") == "yes";
     Json o{{"success", 1},

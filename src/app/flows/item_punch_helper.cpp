@@ -721,7 +721,22 @@ std::optional<double> ItemPunchHelper::unitDiscount(const DishOrderPojo &line, b
 
 bool ItemPunchHelper::discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt)
 {
-    if (!filled(line.discount) && !filled(line.discountPer)) return true;
+    // Once a timed offer closed on the line its own discount stays on the
+    // units sold in its hours (offerQty), each an equal part; a unit taken
+    // off takes its part. A bill share is on every unit.
+    std::optional<double> took;
+    if (filled(line.offerQty)) {
+        took = number(line.offerQty);
+        if (!took || !(*took > 0)) return false;
+    }
+    if (!filled(line.discount) && !filled(line.discountPer)) {
+        if (!took || q >= *took) return true;
+        const std::optional<double> total = number(line.totDiscount);
+        if (!total) return false;
+        line.totDiscount = fmt.billAmount(*total * q / *took);
+        line.offerQty = num(q);
+        return true;
+    }
     std::optional<double> unit = number(withoutTax ? line.pWt : line.price);
     if (!unit) return false;
     if (line.isnew != true) {
@@ -737,9 +752,11 @@ bool ItemPunchHelper::discountAt(DishOrderPojo &line, double q, bool withoutTax,
     // could round to one unit more or less than the bill discount typed.
     const std::optional<double> bill = filled(line.billDisc) ? number(line.billDisc) : std::optional<double>(0.0);
     if (!bill) return false;
-    const double own = Money::parse(fmt.billAmount(entryrules::capToLine(q * (*off - *bill), q * basis)));
+    const double ownUnits = took ? std::min(q, *took) : q;
+    const double own = Money::parse(fmt.billAmount(entryrules::capToLine(ownUnits * (*off - *bill), q * basis)));
     const double share = Money::parse(fmt.billAmount(entryrules::capToLine(q * *bill, q * basis - own)));
     line.totDiscount = fmt.billAmount(own + share);
+    if (took && q < *took) line.offerQty = num(q);
     return true;
 }
 
@@ -749,7 +766,10 @@ void ItemPunchHelper::dropClosedOffer(DishOrderPojo &line, int64_t q, const QWid
     if (!current || q <= *current || !offerClosedNow(context, line)) return;
     line.offer = QString();
     line.discount = QString();
-    if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
+    if (number(line.discountPer).value_or(0) == 0) {
+        line.discountPer = QString();
+        line.offerQty = QString::number(*current);
+    }
 }
 
 bool ItemPunchHelper::carryDiscount(const DishOrderPojo &held, DishOrderPojo &rebuilt, bool withoutTax,
@@ -764,6 +784,7 @@ bool ItemPunchHelper::carryDiscount(const DishOrderPojo &held, DishOrderPojo &re
     rebuilt.billDisc = from.billDisc;
     rebuilt.offer = from.offer;
     rebuilt.totDiscount = from.totDiscount;
+    rebuilt.offerQty = from.offerQty;
     return discountAt(rebuilt, *q, withoutTax, fmt);
 }
 

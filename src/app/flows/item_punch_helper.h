@@ -91,12 +91,13 @@ public:
     static std::optional<double> unitDiscount(const DishOrderPojo &line, bool withoutTax);
     // The line's discount total at quantity q on its own prices, through
     // unitDiscount (its own part and its bill share rounded each on its
-    // own); a line with no per-unit discount keeps its total. False when a
-    // number of the line does not read.
+    // own); a line with no per-unit discount keeps its total, less the part
+    // of each unit taken below its offerQty. False when a number of the line
+    // does not read.
     static bool discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt);
     // The line as the cart holds it, going from its quantity to q: units
     // added while its timed offer is closed take none of it (the units
-    // already in the line keep what they were sold with).
+    // already in the line keep what they were sold with, as offerQty).
     static void dropClosedOffer(DishOrderPojo &line, int64_t q, const QWidget *context);
     // What held (the line as the cart holds it) takes off, carried onto
     // rebuilt, a new form of the same line at its own quantity and prices:

@@ -58,6 +58,7 @@ void QuickDiscountHelper::setLineDiscount(DishOrderPojo &line, const QVariantMap
 {
     const QString mode = modeOf(result);
     const double value = result.value(QStringLiteral("value")).toDouble();
+    line.offerQty.reset(); // on every unit
     if (mode == QLatin1String("clear")) {
         line.discount = QString();
         line.discountPer = QString();
@@ -126,8 +127,10 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
         DishOrderPojo &line = AppConst::dishorederlist[i];
         int q = quantityOf(line);
         if (q == 0) q = 1;
-        // Both parts per unit unrounded, so that + gives each new unit the same.
-        const double ownTotal = Money::parse(line.totDiscount) / q;
+        // Both parts per unit unrounded, so that + gives each new unit the
+        // same; a kept offer total is over the units that took it.
+        const double took = filled(line.offerQty) ? Money::parse(line.offerQty) : 0.0;
+        const double ownTotal = Money::parse(line.totDiscount) / (took > 0 ? took : double(q));
         const double ownUnit = filled(line.discount) || filled(line.discountPer)
             ? ItemPunchHelper::unitDiscount(line, withoutTax).value_or(ownTotal)
             : ownTotal;

@@ -171,6 +171,8 @@ Json DishOrderPojo::toJson() const
     put(o, "timestamp", timestamp);
     put(o, "added_at", addedAt);
     put(o, "bill_disc", billDisc);
+    put(o, "offer_qty", offerQty);
+    put(o, "weight_read", weightRead);
     if (slabBase) o["slab_base"] = slabBaseJson(*slabBase);
     if (hasItems(comboItem)) o["combo_item"] = listJson(*comboItem, &ComboItem::toJson);
     if (hasItems(packageItem)) o["package_item"] = listJson(*packageItem, &ComboItem::toJson);
@@ -256,6 +258,8 @@ DishOrderPojo DishOrderPojo::fromJson(const Json &obj)
     d.timestamp = rec::text(obj, "timestamp");
     d.addedAt = rec::text(obj, "added_at");
     d.billDisc = rec::text(obj, "bill_disc");
+    d.offerQty = rec::text(obj, "offer_qty");
+    d.weightRead = rec::text(obj, "weight_read");
     d.slabBase = slabBaseFromJson(obj);
     d.comboItem = readList<ComboItem>(obj, "combo_item", &ComboItem::fromJson);
     d.packageItem = readList<ComboItem>(obj, "package_item", &ComboItem::fromJson);

@@ -56,6 +56,7 @@ struct DishOrderPojo {
     OptText unitId;
     OptText unitNm;
     OptText weight;
+    OptText weightRead; // "true": the weight came from a scale label or the scale, not typed
     OptText sortName;
     OptText pWt; // like price, before tax
     OptText perWt;
@@ -80,6 +81,9 @@ struct DishOrderPojo {
     OptText qtySlabs;
     OptText addedAt; // creation time, whole ms since the epoch
     OptText billDisc; // the part of `discount` per unit that the quick bill discount gave
+    // Once a timed offer closed on the line: the units its kept totDiscount
+    // was given for (units added after took none). Absent: per unit as usual.
+    OptText offerQty;
     // The line's own prices from before a quantity slab repriced it, and the
     // price the slab wrote, so they come back once no slab applies.
     struct SlabBase {

@@ -104,11 +104,10 @@ Order buildLine(const OrderBuildInput &in, const DishOrderPojo &line, const Bill
             }
         }
     }
-    const double discount = OrderBuilder::lineDiscount(r, in.discountWithoutTax);
-    if (money.units(discount) != 0) {
-        o.discount = money.fmt(discount);
-        // Any till reads the figure back in these terms, whatever its rule then.
-        o.discountWithoutTax = discountRule::lineText(in.discountWithoutTax);
+    const OrderBuilder::SentDiscount discount = OrderBuilder::sentDiscount(r, in.discountWithoutTax, money);
+    if (!discount.amount.isEmpty()) {
+        o.discount = discount.amount;
+        o.discountWithoutTax = discount.rule;
     }
     // Always the calculator's sold figures, with the taxes above: a share
     // too small to show without tax can still take a unit off the tax.
@@ -230,6 +229,14 @@ QCoro::Task<void> OrderBuilder::addComplementaryOnce(SaleOnce &once, std::option
     if (!line) co_return;
     once.complementaryDiscount = Money::parse(line->totDiscount);
     disAmt += once.complementaryDiscount;
+}
+
+OrderBuilder::SentDiscount OrderBuilder::sentDiscount(const BillLineResult &r, bool discountWithoutTax, const Money &money)
+{
+    const double discount = lineDiscount(r, discountWithoutTax);
+    if (money.units(discount) == 0) return {};
+    // Any till reads the figure back in these terms, whatever its rule then.
+    return {money.fmt(discount), discountRule::lineText(discountWithoutTax)};
 }
 
 double OrderBuilder::lineDiscount(const BillLineResult &r, bool discountWithoutTax)

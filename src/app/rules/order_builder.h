@@ -113,6 +113,13 @@ public:
     // What a priced line's discounts took off it, as every sent line states
     // it: before tax when discounts are measured without tax, else with it.
     static double lineDiscount(const BillLineResult &r, bool discountWithoutTax);
+    // What a sent line states for its discount: lineDiscount in money's
+    // form and the rule it is stated in (discountRule::lineText); both empty
+    // when the line took nothing.
+    struct SentDiscount {
+        QString amount, rule;
+    };
+    static SentDiscount sentDiscount(const BillLineResult &r, bool discountWithoutTax, const Money &money);
 
     // The free item of a complementary offer is added once per payment
     // dialog: a second payment attempt of the same sale does not add it

@@ -600,17 +600,44 @@ double n(const OptText &v) { return number(plain(v)).value_or(0); }
 
 } // namespace
 
-QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount)
+namespace {
+
+bool statedWithoutTax(const OrderDetailPojo &stored)
 {
-    const double share = Money::parse(amount(billDiscountPer * price / 100));
-    return amount(std::max(0.0, given - share));
+    return discountRule::lineReadBy(stored.discountWithoutTax, KeyConst::retriveVal(QStringLiteral("discount_price_without_tax")));
 }
 
-void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored)
+} // namespace
+
+QString ownDiscount(const OrderDetailPojo &stored, double billDiscountPer, const std::function<QString(double)> &amount)
+{
+    // The bill's share was taken off the price the line's discount is stated on.
+    const double price = statedWithoutTax(stored) && present(stored.priceWithoutTax) ? n(stored.priceWithoutTax) : n(stored.price);
+    const double share = Money::parse(amount(billDiscountPer * price / 100));
+    return amount(std::max(0.0, n(stored.discount) - share));
+}
+
+void takeStoredDiscount(DishOrderPojo &cartLine, const OrderDetailPojo &stored, const OptText &own, double units,
+                        bool inTillRule, const std::function<QString(double)> &percentText)
 {
     const bool till = KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"));
-    BillAdapter::rebaseDiscount(cartLine, discountRule::lineReadBy(stored.discountWithoutTax, till), till,
-                                Money(outletAmountDecimals()));
+    const bool from = inTillRule ? till : discountRule::lineReadBy(stored.discountWithoutTax, till);
+    cartLine.totDiscount = own;
+    cartLine.discount = unitDiscountOf(stored);
+    const double perUnit = units > 0 ? n(own) / units : 0;
+    if (perUnit > 0 && blank(cartLine.discount)) {
+        // An offer's discount is no percent of the line: each unit takes the
+        // same share. Else the percent of the unit price it was stated on.
+        const double unitPrice = from ? n(cartLine.pWt) : n(cartLine.price);
+        if (!blank(stored.offers)) cartLine.discount = rec::numberText(perUnit);
+        else if (unitPrice != 0) cartLine.discountPer = percentText(perUnit * 100 / unitPrice);
+    }
+    BillAdapter::rebaseDiscount(cartLine, from, till, Money(outletAmountDecimals()));
+}
+
+QString unitDiscountOf(const OrderDetailPojo &line)
+{
+    return n(line.discountAmount) > 0 ? plain(line.discountAmount) : QString();
 }
 
 std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
@@ -619,7 +646,7 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     const double price = n(line.price);
     const double qty = divisorOf(line.quantity);
     const auto billAmount = [&fmt](double v) { return fmt.billAmount(v); };
-    const OptText own = billDisc > 0 ? OptText(ownDiscount(n(line.discount), price, billDisc, billAmount)) : line.discount;
+    const OptText own = billDisc > 0 ? OptText(ownDiscount(line, billDisc, billAmount)) : line.discount;
 
     DishOrderPojo c;
     c.pre = makeList(line.pre.value_or(std::vector<Pre>{}));
@@ -637,20 +664,13 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     c.weight = c.soldBy == QStringLiteral("each") ? QString() : plain(line.weight);
     c.sortName = line.displayName;
     c.price = rec::numberText(price / qty);
-    c.discount = line.discountAmount;
     c.offer = line.offers;
-    c.totDiscount = own;
     c.mrp = line.mrp;
     c.savingAmt = line.savingAmt;
 
-    const double disc = n(own);
-    if (disc > 0) {
-        if (!blank(line.offers)) {
-            const Json offer = deliveryorder::decodeText(*line.offers);
-            if (member(offer, "discount_type") == QLatin1String("bogo")) return std::nullopt;
-        } else if (price != 0) {
-            c.discountPer = fmt.setFormat(rec::numberText(disc * 100 / price));
-        }
+    if (n(own) > 0 && !blank(line.offers)) {
+        const Json offer = deliveryorder::decodeText(*line.offers);
+        if (member(offer, "discount_type") == QLatin1String("bogo")) return std::nullopt;
     }
 
     const std::optional<DishPojo> item = blank(line.dishid) ? std::nullopt : lookup(*line.dishid);
@@ -705,7 +725,7 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     } else {
         c.pWt = rec::numberText(price / qty - taxAmt);
     }
-    takeTillDiscountRule(c, line);
+    takeStoredDiscount(c, line, own, qty, false, [&fmt](double v) { return fmt.setFormat(rec::numberText(v)); });
 
     const std::vector<VarPojo> vars = line.preferencesJson.value_or(std::vector<VarPojo>{});
     if (!vars.empty()) {

@@ -195,11 +195,23 @@ struct Reorder {
 // half the other way). A line the bill discount did not cover (an item
 // outside it, an offer's line) took no share, so the result never goes
 // below zero, which would charge the line above its price.
-QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount);
-// A cart line made from a stored order line: its discounts carried over from
-// the rule the stored line states them in (when it carries one) to this
-// till's rule now. Call it once the cart line has its prices.
-void takeTillDiscountRule(DishOrderPojo &cartLine, const OrderDetailPojo &stored);
+// The share is of the price the line's discount is stated on (without tax
+// when the line, else this till, states it so).
+QString ownDiscount(const OrderDetailPojo &stored, double billDiscountPer, const std::function<QString(double)> &amount);
+// A cart line made from a stored order line takes own (its own discount
+// total over units, stated by the stored line's rule, or by this till's when
+// inTillRule) so that a unit added with + takes what each stored unit took:
+// the line's per-unit amount, else an offer line's equal share per unit,
+// else its percent (percentText) of the unit price it was stated on; then
+// all of it carried over to this till's rule. Call it once the cart line
+// has its prices.
+void takeStoredDiscount(DishOrderPojo &cartLine, const OrderDetailPojo &stored, const OptText &own, double units,
+                        bool inTillRule, const std::function<QString(double)> &percentText);
+// The discount per unit a cart line takes from a server order line: its
+// "discount_amount", the item's own discount per unit (the line's
+// "discount" holds what it took with the bill's share). 0 or absent is none,
+// so the line's own percent is what + and - carry.
+QString unitDiscountOf(const OrderDetailPojo &line);
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
 // cart line keeps the line's own discount, without the bill discount's share.

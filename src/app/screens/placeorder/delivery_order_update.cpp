@@ -101,7 +101,7 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         const double P = num(stored.price);
 
         OptText lineDiscount = stored.discount;
-        if (billPer > 0) lineDiscount = serverorder::ownDiscount(num(stored.discount), P, billPer, amount);
+        if (billPer > 0) lineDiscount = serverorder::ownDiscount(stored, billPer, amount);
 
         DishOrderPojo l;
         l.isnew = true;
@@ -118,12 +118,9 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         l.weight = stored.weight;
         l.sortName = stored.displayName;
         l.price = zeroQty ? stored.price.value_or(QString()) : plain(P / q);
-        l.discount = stored.discountAmount.value_or(QString());
         l.offer = stored.offers;
-        l.totDiscount = lineDiscount;
         l.hsnNo = stored.hsnNo;
         const bool hasOffers = !empty(stored.offers);
-        if (num(l.totDiscount) > 0 && !hasOffers && P != 0) l.discountPer = amount(num(l.totDiscount) * 100.0 / P);
 
         const std::optional<DishPojo> item = stored.dishid ? DBDishes::getDishData(*stored.dishid, nullptr, QStringLiteral("delivery"))
                                                            : std::nullopt;
@@ -167,7 +164,6 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         }
         if (hasOffers && item) l.taxAmt = item->taxAmt;
         const bool catalogueDiscount = item && !empty(item->discountAmount) && num(item->discountAmount) > 0;
-        if (catalogueDiscount) l.totDiscount = amount(std::min(q * num(item->discountAmount), P));
         l.priceperdish = !empty(stored.priceperdish) ? stored.priceperdish : (item ? item->price : OptText());
 
         if (!empty(stored.priceWithoutTax)) {
@@ -178,8 +174,10 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.pWt = v;
             l.perWt = v;
         }
-        // The order's own discount, in the terms this till bills it in.
-        if (!catalogueDiscount) serverorder::takeTillDiscountRule(l, stored);
+        // The order's own discount, in the terms this till bills it in (the
+        // item's own discount is in them already).
+        const OptText own = catalogueDiscount ? OptText(amount(std::min(q * num(item->discountAmount), P))) : lineDiscount;
+        serverorder::takeStoredDiscount(l, stored, own, q, catalogueDiscount, amount);
 
         if (stored.preferencesJson && !stored.preferencesJson->empty()) {
             const std::vector<VarPojo> &vars = *stored.preferencesJson;

@@ -10,6 +10,7 @@
 #include "billing/money.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
+#include "model/discount_rule.h"
 #include "rules/order_builder.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
@@ -157,8 +158,9 @@ Json newItemRecord(const DishOrderPojo &line, const std::optional<BillLineResult
         const BillResult alone = priceLines({line});
         if (!alone.lines.empty()) r = alone.lines.front();
     }
-    const double discount = OrderBuilder::lineDiscount(r, discountWithoutTax());
-    o["discount"] = money.units(discount) != 0 ? ss(money.fmt(discount)) : std::string("0");
+    const OrderBuilder::SentDiscount discount = OrderBuilder::sentDiscount(r, discountWithoutTax(), money);
+    o["discount"] = discount.amount.isEmpty() ? std::string("0") : ss(discount.amount);
+    if (!discount.amount.isEmpty()) o[discountRule::kLineMember] = ss(discount.rule);
     if (line.batchId && !line.batchId->isEmpty()) o["batch_id"] = ss(*line.batchId);
     return o;
 }

@@ -178,6 +178,7 @@ QCoro::Task<void> UpdateDish::setData()
         m_s.amountWt = num(val(line.pWt));
         m_s.amountCtrl = rec::numberText(showPriceWt() ? m_s.amountWt : m_s.amount);
         m_s.weightCtrl = rec::numberText(m_s.weight);
+        if (val(line.weightRead) == QLatin1String("true")) m_s.weightWritten = m_s.weightCtrl;
     }
     // 10. modifiers
     if (isTrue(line.preflag)) {
@@ -771,8 +772,10 @@ void UpdateDish::redrawWeight()
         auto chip = [this](const QString &id, const QString &name, const QString &objName) {
             auto *c = trevkoCustom::trevkoChip(this, id == m_s.selUnitId, name, [this, id, name] {
                 if (id == m_s.selUnitId) return;
-                m_s.selUnitId = id;
-                m_s.selUnitName = name;
+                if (!updateDishSave::selectUnit(m_s, id, name)) {
+                    ApiResponse().showMsg(this, t("weight_unit_not_convertible"));
+                    return;
+                }
                 weCal();
             });
             c->setObjectName(objName);

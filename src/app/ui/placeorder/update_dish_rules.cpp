@@ -9,6 +9,7 @@
 #include "rules/order_dialog_rules.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
+#include "rules/weight_units.h"
 #include "provider/place_order_link.h"
 
 #include <algorithm>
@@ -94,6 +95,20 @@ void weCal(UpdateDishState &s, bool showPriceWt)
         }
     }
     if (s.isWeightMode) s.amountCtrl = rec::numberText(showPriceWt ? s.amountWt : s.amount);
+}
+
+bool selectUnit(UpdateDishState &s, const QString &id, const QString &name)
+{
+    const std::optional<weightunits::Unit> from = weightunits::unitOf(s.selUnitName), to = weightunits::unitOf(name);
+    const bool written = from && hasNumber(s.weightCtrl) && s.weightCtrl == s.weightWritten;
+    if (written && !to) return false;
+    s.selUnitId = id;
+    s.selUnitName = name;
+    if (written) {
+        s.weightCtrl = weightunits::fieldText(weightunits::convert(num(s.weightCtrl), *from, *to), *to);
+        s.weightWritten = s.weightCtrl;
+    }
+    return true;
 }
 
 QString discountEntry(const UpdateDishState &s)
@@ -191,6 +206,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         l.priceperdish = rec::numberText(s.unitPrice);
         l.perWt = rec::numberText(s.unitPriceWt);
         l.weight = fmt.setWeightFormat(rec::numberText(s.weight));
+        if (!s.weightWritten.isEmpty() && s.weightCtrl == s.weightWritten) l.weightRead = QStringLiteral("true");
         // The line's tax, as the weighing dialogs write it (not one unit's).
         l.taxAmt = rec::numberText(s.amount - s.amountWt);
         l.unitId = s.selUnitId;

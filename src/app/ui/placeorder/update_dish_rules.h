@@ -45,6 +45,10 @@ struct UpdateDishState {
     QStringList openAddonCats;
     bool isWeightMode = true;
     QString selUnitId, selUnitName;
+    // For a line whose weight was read (scale label, scale): the weight
+    // text the editor wrote (the line's, or a unit chip's conversion of
+    // it); "" for a typed weight, and a figure typed since differs from it.
+    QString weightWritten;
     UnitPojo unitInfo;
     QString taxType;
     double taxRate = 0;
@@ -77,6 +81,12 @@ bool soldByWeight(const DishPojo &item);
 // writes weightCtrl (amount mode) or amountCtrl (weight mode). showPriceWt:
 // the amount field shows the amount without tax.
 void weCal(UpdateDishState &s, bool showPriceWt);
+
+// A unit chip tapped: a weight the editor wrote is shown converted into the
+// new unit, as the scale dialog's chips convert what the scale wrote; a typed
+// figure is read in the new unit. False, nothing changed, when a weight would
+// go into a unit no weight converts into.
+bool selectUnit(UpdateDishState &s, const QString &id, const QString &name);
 
 struct SaveResult {
     std::optional<QString> message; // a failed check: nothing is saved

@@ -545,6 +545,7 @@ void WeightDialog::addClick()
         l.sortName = purchased ? DBUnit::getSortName(val(m_item.purchasedUnitId), QString())
                                : DBUnit::getSortName(QString(), val(m_item.usedUnitId));
         l.weight = pf.setWeightFormat(rec::numberText(m_weight));
+        if (m_weightRead && m_weightMode) l.weightRead = QStringLiteral("true");
         l.prefid = QStringLiteral("0");
         l.prenm = QString();
         l.preflag = QStringLiteral("false");

@@ -260,6 +260,7 @@ void WeightScaleDialog::addClick()
                                    : DBUnit::getSortName(QString(), val(d.usedUnitId));
     const PrintFormat pf(this);
     l.weight = pf.setWeightFormat(rec::numberText(m_weight));
+    if (m_feed && m_feed->shownWeight(m_unitName)) l.weightRead = QStringLiteral("true");
     l.prefid = QStringLiteral("0");
     l.prenm = QString();
     l.preflag = QStringLiteral("false");
