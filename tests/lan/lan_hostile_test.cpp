@@ -618,4 +618,43 @@ TEST_F(LanHostile, DISABLED_KitchenDisplaysReconnectingTogetherWithTheRightPinAr
                                 << ";" << refusals;
 }
 
+
+// A display that goes away while its PIN is still being checked, with the
+// right PIN or a wrong one: the check's end finds no connection, the master
+// goes on answering, and a display coming next is taken.
+TEST_F(LanHostile, ADisplayGoneDuringItsPinCheckLeavesTheMasterServing)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    {
+        RawPeer right(port, "127.0.2.10", false);
+        RawPeer wrong(port, "127.0.2.11", false);
+        EXPECT_TRUE(right.registerFor(display("gone-right", kPin)));
+        EXPECT_TRUE(wrong.registerFor(display("gone-wrong", "1357")));
+        staff->send(probe("registered"));
+        EXPECT_TRUE(staffSees("registered"));
+    }
+    // Both closed; the master has read the close before the checks end.
+    staff->send(probe("closed"));
+    EXPECT_TRUE(staffSees("closed"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    staff->send(probe("after-checks"));
+    EXPECT_TRUE(staffSees("after-checks"));
+    RawPeer next(port, "127.0.2.12", false);
+    ASSERT_TRUE(next.registerFor(display("next", kPin)));
+    ASSERT_TRUE(testenv::waitUntil([&] { return next.find("connection").has_value(); }));
+    EXPECT_EQ(next.find("connection")->value("success", ""), "1") << next.find("connection")->dump();
+}
+
 } // namespace
