@@ -568,4 +568,93 @@ TEST_F(LanHostile, APinIsCheckedWhileTheMasterGoesOnAnswering)
     pool->setMaxThreadCount(threads);
 }
 
+
+// A master started again: every kitchen display of the shop registers
+// within the same moment, each with the right PIN. Checks of the right PIN
+// still being hashed are no wrong PINs: all twelve displays are taken, none
+// is told "Too many wrong PINs" (which the page takes as final: it stops
+// reconnecting, and that station sees no more orders).
+TEST_F(LanHostile, DISABLED_KitchenDisplaysReconnectingTogetherWithTheRightPinAreAllTaken)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    // The hashing pool held while the displays come in, as when they all
+    // reconnect within one check's time.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    constexpr int kDisplays = 12;
+    std::vector<std::unique_ptr<RawPeer>> displays;
+    for (int i = 0; i < kDisplays; ++i) {
+        const std::string from = "127.0.1." + std::to_string(10 + i);
+        displays.push_back(std::make_unique<RawPeer>(port, from.c_str(), false));
+        EXPECT_TRUE(displays.back()->registerFor(display("station-" + std::to_string(i), kPin))) << from;
+    }
+    // Every registration read by the master before the hashing goes on.
+    staff->send(probe("all-registered"));
+    const bool read = staffSees("all-registered");
+    release.release();
+    ASSERT_TRUE(read);
+    int taken = 0;
+    std::string refusals;
+    for (int i = 0; i < kDisplays; ++i) {
+        RawPeer &p = *displays[size_t(i)];
+        EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << "station " << i;
+        if (const auto r = p.find("connection")) {
+            if (r->value("success", "") == "1") ++taken;
+            else refusals += " station-" + std::to_string(i) + ": " + r->value("msg", "");
+        }
+    }
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(taken, kDisplays) << "displays with the right PIN taken: expected " << kDisplays << ", got " << taken
+                                << ";" << refusals;
+}
+
+
+// A display that goes away while its PIN is still being checked, with the
+// right PIN or a wrong one: the check's end finds no connection, the master
+// goes on answering, and a display coming next is taken.
+TEST_F(LanHostile, ADisplayGoneDuringItsPinCheckLeavesTheMasterServing)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    {
+        RawPeer right(port, "127.0.2.10", false);
+        RawPeer wrong(port, "127.0.2.11", false);
+        EXPECT_TRUE(right.registerFor(display("gone-right", kPin)));
+        EXPECT_TRUE(wrong.registerFor(display("gone-wrong", "1357")));
+        staff->send(probe("registered"));
+        EXPECT_TRUE(staffSees("registered"));
+    }
+    // Both closed; the master has read the close before the checks end.
+    staff->send(probe("closed"));
+    EXPECT_TRUE(staffSees("closed"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    staff->send(probe("after-checks"));
+    EXPECT_TRUE(staffSees("after-checks"));
+    RawPeer next(port, "127.0.2.12", false);
+    ASSERT_TRUE(next.registerFor(display("next", kPin)));
+    ASSERT_TRUE(testenv::waitUntil([&] { return next.find("connection").has_value(); }));
+    EXPECT_EQ(next.find("connection")->value("success", ""), "1") << next.find("connection")->dump();
+}
+
 } // namespace
