@@ -790,7 +790,7 @@ namespace {
 // {"message":"An invalid response was received from the upstream server"}).
 // It holds no "success": it is not the server's answer, so a change it
 // answers is not known, as with the same gateway's HTML page.
-TEST_F(ApiServiceTest, DISABLED_AGatewaysJsonErrorLeavesAChangeUnknown)
+TEST_F(ApiServiceTest, AGatewaysJsonErrorLeavesAChangeUnknown)
 {
     const std::vector<std::pair<const char *, Reply>> pages = {
         {"504 JSON", Reply::json(Json{{"message", "Endpoint request timed out"}}, 504)},

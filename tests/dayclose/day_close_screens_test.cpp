@@ -1059,7 +1059,7 @@ TEST_F(DayCloseScreens, ALostCashInNeitherHoldsNorIsClearedByACashOut)
 // it carries no "success" and is no answer of the server's, so a cash in of
 // 40 it answers is one whose outcome is not known, and the next tap asks
 // before the 40 goes again.
-TEST_F(DayCloseScreens, DISABLED_AGatewaysJsonPageLeavesACashInUnknownAndTheNextTapAsks)
+TEST_F(DayCloseScreens, AGatewaysJsonPageLeavesACashInUnknownAndTheNextTapAsks)
 {
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
     const size_t toastsBefore = feedback.toasts().size();
