@@ -374,7 +374,7 @@ TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
 // kitchen page with the right PIN is turned away meanwhile, but once the
 // minute is over it is connected again by itself and shows the next order
 // (a lock that passes is no refusal of the page's own PIN).
-TEST(KdsPage, DISABLED_APageTurnedAwayByAStrangersGuessesConnectsOnceTheLockIsOver)
+TEST(KdsPage, APageTurnedAwayByAStrangersGuessesConnectsOnceTheLockIsOver)
 {
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0))};
     clock.setAutoAdvance(false);

@@ -247,7 +247,8 @@ TEST_F(LanHostile, ARefusedRegistrationChangesNothingForTheDeviceItNames)
 }
 
 // Wrong PINs from one address lock it out for five minutes, the right PIN
-// included; after that the right PIN is taken again.
+// included; after that the right PIN is taken again. The lockout's refusal
+// says it passes (the page tries again later); a wrong PIN's does not.
 TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
 {
     clock.setAutoAdvance(false);
@@ -259,6 +260,7 @@ TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
         EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << pin;
         if (auto r = p.find("connection")) {
             reply = (*r)["success"].get<std::string>() + " " + (*r)["msg"].get<std::string>();
+            if (r->value("retry", "") == "1") reply += " (passes)";
             if ((*r)["success"] == "0") {
                 EXPECT_TRUE(testenv::waitUntil([&] { return p.closed; })) << pin;
             }
@@ -266,9 +268,9 @@ TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
         return reply;
     };
     for (int i = 0; i < 5; ++i) EXPECT_EQ(attempt("000" + std::to_string(i)), "0 Invalid PIN") << i;
-    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later (passes)");
     clock.advance(4min + 59s);
-    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later (passes)");
     clock.advance(1s);
     EXPECT_EQ(attempt(kPin), "1 Join : Browser");
     // The right PIN started the count again.

@@ -845,7 +845,7 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
     }
 }
 
-void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg)
+void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg, bool passes)
 {
     // Told to the refused connection only, with the address it named: a
     // kitchen page takes a refusal as its own only when it names it.
@@ -854,6 +854,8 @@ void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg
     r["success"] = "0";
     r["msg"] = why;
     if (msg.is_object() && msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
+    // A lock that passes: the page tries again later rather than stopping.
+    if (passes) r["retry"] = "1";
     ws->sendTextMessage(QString::fromStdString(r.dump()));
     removeWS(ws);
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
@@ -875,7 +877,7 @@ QCoro::Task<bool> WaiterService::pinAdmits(QPointer<QWebSocket> ws, QString pin,
     const QString from = ws->peerAddress().toString();
     const QDateTime now = clockNow();
     if (pinLockedOut(from, now)) {
-        refuseAlone(ws, "Too many wrong PINs, try again later", msg);
+        refuseAlone(ws, "Too many wrong PINs, try again later", msg, true);
         co_return false;
     }
     // Counted as wrong until the check says otherwise, so checks still

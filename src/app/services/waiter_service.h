@@ -128,8 +128,9 @@ private:
     QCoro::Task<bool> pinAdmits(QPointer<QWebSocket> ws, QString pin, QString stored, Json msg);
     bool pinLockedOut(const QString &from, const QDateTime &now);
     // A refusal to this connection alone (naming the address its
-    // registration `msg` gave), then closed.
-    void refuseAlone(QWebSocket *ws, const char *why, const Json &msg);
+    // registration `msg` gave), then closed. One that passes (a lockout)
+    // tells the page to try again later.
+    void refuseAlone(QWebSocket *ws, const char *why, const Json &msg, bool passes = false);
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
