@@ -576,7 +576,7 @@ TEST_F(LanHostile, APinIsCheckedWhileTheMasterGoesOnAnswering)
 // still being hashed are no wrong PINs: all twelve displays are taken, none
 // is told "Too many wrong PINs" (which the page takes as final: it stops
 // reconnecting, and that station sees no more orders).
-TEST_F(LanHostile, DISABLED_KitchenDisplaysReconnectingTogetherWithTheRightPinAreAllTaken)
+TEST_F(LanHostile, KitchenDisplaysReconnectingTogetherWithTheRightPinAreAllTaken)
 {
     clock.setAutoAdvance(false);
     Clock::install(&clock);
@@ -620,6 +620,67 @@ TEST_F(LanHostile, DISABLED_KitchenDisplaysReconnectingTogetherWithTheRightPinAr
                                 << ";" << refusals;
 }
 
+
+// The same moment with wrong PINs: guesses sent together, while the hashing
+// is held, get no more checks than the limits give (ten for the master, five
+// per address); the rest wait and are then told the lock, which passes.
+TEST_F(LanHostile, WrongPinsSentTogetherGetNoMoreChecksThanTheLimits)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    const struct Case {
+        const char *name;
+        int guesses;
+        bool oneAddress;
+        int checked;
+    } cases[] = {
+        {"twelve addresses", 12, false, 10},
+        {"one address", 7, true, 5},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore release;
+        QSemaphore started;
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire();
+        std::vector<std::unique_ptr<RawPeer>> guesses;
+        for (int i = 0; i < c.guesses; ++i) {
+            const std::string from = "127.0." + std::to_string(3 + round) + "." + std::to_string(c.oneAddress ? 5 : 10 + i);
+            guesses.push_back(std::make_unique<RawPeer>(port, from.c_str(), false));
+            EXPECT_TRUE(guesses.back()->registerFor(display("guess-" + std::to_string(i), "90" + std::to_string(10 + i))))
+                << from;
+        }
+        staff->send(probe("guesses-" + std::to_string(round)));
+        const bool read = staffSees("guesses-" + std::to_string(round));
+        release.release();
+        ASSERT_TRUE(read);
+        int checked = 0, locked = 0;
+        for (const auto &g : guesses) {
+            RawPeer &p = *g;
+            EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); }));
+            if (const auto r = p.find("connection")) {
+                const std::string msg = r->value("msg", "");
+                if (msg == "Invalid PIN") ++checked;
+                else if (msg == "Too many wrong PINs, try again later" && r->value("retry", "") == "1") ++locked;
+                else ADD_FAILURE() << "unexpected answer: " << r->dump();
+            }
+        }
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        EXPECT_EQ(checked, c.checked) << "guesses checked: expected " << c.checked << ", got " << checked;
+        EXPECT_EQ(locked, c.guesses - c.checked) << "guesses told the lock: expected " << c.guesses - c.checked
+                                                 << ", got " << locked;
+        clock.advance(std::chrono::minutes(6));
+    }
+}
 
 // A display that goes away while its PIN is still being checked, with the
 // right PIN or a wrong one: the check's end finds no connection, the master
