@@ -782,3 +782,36 @@ TEST(LoopbackGuard, RequestsPastLoopbackOrToNoServerFailTheTest)
     EXPECT_EQ(testenv::run(ApiService::apiPostService("get_count", {})), (Json{{"data_added", "yes"}}));
     api::setConsoleSink({});
 }
+
+namespace {
+
+// A gateway in front of the back end may write its own error as JSON (an API
+// gateway's 504 is {"message":"Endpoint request timed out"}, a proxy's 502
+// {"message":"An invalid response was received from the upstream server"}).
+// It holds no "success": it is not the server's answer, so a change it
+// answers is not known, as with the same gateway's HTML page.
+TEST_F(ApiServiceTest, AGatewaysJsonErrorLeavesAChangeUnknown)
+{
+    const std::vector<std::pair<const char *, Reply>> pages = {
+        {"504 JSON", Reply::json(Json{{"message", "Endpoint request timed out"}}, 504)},
+        {"502 JSON", Reply::json(Json{{"message", "An invalid response was received from the upstream server"}}, 502)},
+        {"503 JSON", Reply::json(Json{{"error", "upstream connect error"}}, 503)},
+    };
+    for (const auto &[name, page] : pages) {
+        SCOPED_TRACE(name);
+        server.clearRequests();
+        server.setReply("add_stock", page);
+        const Json got = testenv::run(ApiService::apiObjPostHeaderService("add_stock", Json{{"qty", "5"}}));
+        EXPECT_TRUE(api::outcomeUnknown(got)) << "expected " << api::unknownOutcome().dump() << ", got " << got.dump();
+        EXPECT_EQ(server.requestsTo("add_stock").size(), 1u);
+        server.setReply("cash_flow_entry", page);
+        const Json cash = testenv::run(ApiService::apiPostHeaderService("cash_flow_entry", {{"cash_amt", "40"}}));
+        EXPECT_TRUE(api::outcomeUnknown(cash)) << "expected " << api::unknownOutcome().dump() << ", got " << cash.dump();
+    }
+    // Control: the server's own refusal under a 5xx stays the refusal.
+    const Json refusal{{"success", 0}, {"message", "Stock date is closed"}};
+    server.setReply("add_stock", Reply::json(refusal, 504));
+    EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("add_stock", Json{{"qty", "5"}})), refusal);
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include "screens/reports/balance_summary_screen.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/common/widget_screen_feedback.h"
 #include "ui/dayclose/denomination_dialog.h"
 #include "helper/color_helper.h"
@@ -1051,4 +1052,49 @@ TEST_F(DayCloseScreens, ALostCashInNeitherHoldsNorIsClearedByACashOut)
     QCoreApplication::processEvents();
     EXPECT_EQ(sends(), 2u);
     DialogScript::clear();
+}
+
+// A web front that gives up on a slow back end may write its own page as
+// JSON (an API gateway's 504 reads {"message":"Endpoint request timed out"}):
+// it carries no "success" and is no answer of the server's, so a cash in of
+// 40 it answers is one whose outcome is not known, and the next tap asks
+// before the 40 goes again.
+TEST_F(DayCloseScreens, AGatewaysJsonPageLeavesACashInUnknownAndTheNextTapAsks)
+{
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    const size_t toastsBefore = feedback.toasts().size();
+    auto sends = [&] { return server.requestsTo("cash_flow_entry").size(); };
+    for (const auto &[name, page] :
+         std::vector<std::pair<const char *, Reply>>{
+             {"504 JSON", Reply::json(Json{{"message", "Endpoint request timed out"}}, 504)},
+             {"502 JSON", Reply::json(Json{{"message", "An invalid response was received from the upstream server"}}, 502)}}) {
+        SCOPED_TRACE(name);
+        const size_t before = sends();
+        server.setReply("cash_flow_entry", page);
+        nav->pushReplacementNamed("CashFlow", QString("cashin"));
+        auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
+        QTest::keyClicks(s->amountField(), "40");
+        click(s, "saveButton");
+        ASSERT_TRUE(settle([&] { return sends() == before + 1 && testenv::networkIdle(); }));
+        const bool said = feedback.toasts().size() > toastsBefore
+                          && feedback.toasts().back().contains("may have recorded it");
+        EXPECT_TRUE(said) << "expected the cashier told the 40 may have been recorded; said: "
+                          << (feedback.toasts().size() > toastsBefore ? feedback.toasts().back().toStdString()
+                                                                       : std::string("nothing"));
+        // Tapped again: asked first; "no" sends nothing.
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        click(s, "saveButton");
+        (void)settle([&] { return DialogScript::opened().contains("TrevkoQuestionDialog") || sends() > before + 1; });
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(settle([&] { return testenv::networkIdle(); }));
+        EXPECT_EQ(sends(), before + 1) << "cash in of 40 sent " << sends() - before
+                                       << " times after a gateway's JSON page; expected 1";
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog")) << "second tap went unasked";
+        DialogScript::clear();
+        // Settled for the next case.
+        unansweredSend::keep(unansweredSend::keyFor(QStringLiteral("cash_flow_entry"), QStringLiteral("cr")), false);
+    }
 }

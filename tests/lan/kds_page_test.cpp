@@ -2,6 +2,7 @@
 // it registers with the PIN and shows an order pushed to it.
 
 #include "database/key_const.h"
+#include "helper/clock.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 #include "lan_support.h"
@@ -18,6 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +146,103 @@ std::unique_ptr<WaiterService> restart(std::unique_ptr<WaiterService> svc, LiveP
     return again;
 }
 
+
+// A peer from a loopback address of its own, as another device on the LAN.
+class StrangerPeer {
+public:
+    explicit StrangerPeer(quint16 port, const char *from = "127.0.0.1", bool silent = true)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (silent) {
+            int small = 4096;
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        const bool bound = ::inet_pton(AF_INET, from, &self.sin_addr) == 1 &&
+                           ::bind(m_fd, reinterpret_cast<sockaddr *>(&self), sizeof self) == 0;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = bound && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~StrangerPeer() { ::close(m_fd); }
+
+    // The upgrade, its answer read, then the registration.
+    bool registerFor(const Json &reg)
+    {
+        if (!m_connected) return false;
+        const std::string hello = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        if (::write(m_fd, hello.data(), hello.size()) != ssize_t(hello.size())) return false;
+        const bool upgraded = testenv::waitUntil([&] {
+            readSome();
+            return m_in.find("\r\n\r\n") != std::string::npos;
+        });
+        if (!upgraded || m_in.rfind("HTTP/1.1 101", 0) != 0) return false;
+        m_in.erase(0, m_in.find("\r\n\r\n") + 4);
+        return send(reg);
+    }
+
+    // One masked text frame.
+    bool send(const Json &j)
+    {
+        const std::string text = j.dump();
+        std::string frame = "\x81";
+        if (text.size() < 126) {
+            frame += char(0x80 | text.size());
+        } else {
+            frame += char(0x80 | 126);
+            frame += char(text.size() >> 8);
+            frame += char(text.size() & 0xff);
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        frame.append(mask, 4);
+        for (size_t i = 0; i < text.size(); ++i) frame += char(text[i] ^ mask[i % 4]);
+        return ::write(m_fd, frame.data(), frame.size()) == ssize_t(frame.size());
+    }
+
+    // The texts the master sent so far, as they came.
+    const std::vector<Json> &texts()
+    {
+        readSome();
+        while (m_in.size() >= 2) {
+            const unsigned char op = static_cast<unsigned char>(m_in[0]) & 0x0f;
+            size_t len = static_cast<unsigned char>(m_in[1]) & 0x7f, head = 2;
+            if (len == 126) {
+                if (m_in.size() < 4) break;
+                len = (size_t(static_cast<unsigned char>(m_in[2])) << 8) | static_cast<unsigned char>(m_in[3]);
+                head = 4;
+            }
+            if (m_in.size() < head + len) break;
+            if (op == 0x1) m_texts.push_back(Json::parse(m_in.substr(head, len), nullptr, false));
+            m_in.erase(0, head + len);
+        }
+        return m_texts;
+    }
+    // The first text with this key, once it came.
+    std::optional<Json> find(const std::string &key)
+    {
+        for (const Json &j : texts())
+            if (j.is_object() && j.value("key", "") == key) return j;
+        return std::nullopt;
+    }
+
+private:
+    void readSome()
+    {
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buf, sizeof buf)) > 0) m_in.append(buf, size_t(n));
+    }
+
+    int m_fd = -1;
+    bool m_connected = false;
+    std::string m_in;
+    std::vector<Json> m_texts;
+};
 } // namespace
 
 TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
@@ -263,4 +367,51 @@ TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-101-1","token":"13","display_token":"","order_id":6})"));
     EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-101-1")); }, 30000))
         << page->eval(kShown).toStdString();
+}
+
+// A stranger with no PIN sends ten wrong ones from five addresses just as
+// the master comes back up: the whole master is locked for a minute. The
+// kitchen page with the right PIN is turned away meanwhile, but once the
+// minute is over it is connected again by itself and shows the next order
+// (a lock that passes is no refusal of the page's own PIN).
+TEST(KdsPage, APageTurnedAwayByAStrangersGuessesConnectsOnceTheLockIsOver)
+{
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0))};
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    struct Uninstall {
+        ~Uninstall() { Clock::install(nullptr); }
+    } uninstall;
+    auto svc = kdsMaster();
+    ASSERT_TRUE(svc->running);
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000));
+
+    const quint16 port = svc->boundPort();
+    svc->closeSocket();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) != "connected"; }, 30000));
+    svc.reset();
+    auto restarted = kdsMaster(port);
+    ASSERT_TRUE(restarted->running);
+    int refusedGuesses = 0;
+    for (int i = 0; i < 10; ++i) {
+        const std::string from = "127.0.3." + std::to_string(2 + i / 2);
+        StrangerPeer p(port, from.c_str(), false);
+        if (!p.registerFor(lantest::displayRegistration("guess-" + std::to_string(i), "90" + std::to_string(10 + i))))
+            continue;
+        if (testenv::waitUntil([&] { return p.find("connection").has_value(); })) ++refusedGuesses;
+    }
+    ASSERT_EQ(refusedGuesses, 10) << "guesses answered: expected 10, got " << refusedGuesses;
+    // The page comes in during the lock and is turned away.
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "refused"; }, 30000))
+        << page->eval(kStatus).toStdString();
+    clock.advance(std::chrono::seconds(61));
+    Clock::install(nullptr);
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 20000))
+        << "page status a minute after the lock: expected connected, got " << page->eval(kStatus).toStdString();
+    restarted->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-101-7","token":"17","display_token":"","order_id":7})"));
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-101-7")); }, 10000))
+        << "orders shown: expected #R-101-7, got '" << page->eval(kShown).toStdString() << "'";
 }

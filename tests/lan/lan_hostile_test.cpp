@@ -247,7 +247,8 @@ TEST_F(LanHostile, ARefusedRegistrationChangesNothingForTheDeviceItNames)
 }
 
 // Wrong PINs from one address lock it out for five minutes, the right PIN
-// included; after that the right PIN is taken again.
+// included; after that the right PIN is taken again. The lockout's refusal
+// says it passes (the page tries again later); a wrong PIN's does not.
 TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
 {
     clock.setAutoAdvance(false);
@@ -259,6 +260,7 @@ TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
         EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << pin;
         if (auto r = p.find("connection")) {
             reply = (*r)["success"].get<std::string>() + " " + (*r)["msg"].get<std::string>();
+            if (r->value("retry", "") == "1") reply += " (passes)";
             if ((*r)["success"] == "0") {
                 EXPECT_TRUE(testenv::waitUntil([&] { return p.closed; })) << pin;
             }
@@ -266,9 +268,9 @@ TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
         return reply;
     };
     for (int i = 0; i < 5; ++i) EXPECT_EQ(attempt("000" + std::to_string(i)), "0 Invalid PIN") << i;
-    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later (passes)");
     clock.advance(4min + 59s);
-    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later (passes)");
     clock.advance(1s);
     EXPECT_EQ(attempt(kPin), "1 Join : Browser");
     // The right PIN started the count again.
@@ -566,6 +568,156 @@ TEST_F(LanHostile, APinIsCheckedWhileTheMasterGoesOnAnswering)
     EXPECT_EQ((*kds.find("connection"))["success"], "1");
     pool->waitForDone();
     pool->setMaxThreadCount(threads);
+}
+
+
+// A master started again: every kitchen display of the shop registers
+// within the same moment, each with the right PIN. Checks of the right PIN
+// still being hashed are no wrong PINs: all twelve displays are taken, none
+// is told "Too many wrong PINs" (which the page takes as final: it stops
+// reconnecting, and that station sees no more orders).
+TEST_F(LanHostile, KitchenDisplaysReconnectingTogetherWithTheRightPinAreAllTaken)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    // The hashing pool held while the displays come in, as when they all
+    // reconnect within one check's time.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    constexpr int kDisplays = 12;
+    std::vector<std::unique_ptr<RawPeer>> displays;
+    for (int i = 0; i < kDisplays; ++i) {
+        const std::string from = "127.0.1." + std::to_string(10 + i);
+        displays.push_back(std::make_unique<RawPeer>(port, from.c_str(), false));
+        EXPECT_TRUE(displays.back()->registerFor(display("station-" + std::to_string(i), kPin))) << from;
+    }
+    // Every registration read by the master before the hashing goes on.
+    staff->send(probe("all-registered"));
+    const bool read = staffSees("all-registered");
+    release.release();
+    ASSERT_TRUE(read);
+    int taken = 0;
+    std::string refusals;
+    for (int i = 0; i < kDisplays; ++i) {
+        RawPeer &p = *displays[size_t(i)];
+        EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << "station " << i;
+        if (const auto r = p.find("connection")) {
+            if (r->value("success", "") == "1") ++taken;
+            else refusals += " station-" + std::to_string(i) + ": " + r->value("msg", "");
+        }
+    }
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    EXPECT_EQ(taken, kDisplays) << "displays with the right PIN taken: expected " << kDisplays << ", got " << taken
+                                << ";" << refusals;
+}
+
+
+// The same moment with wrong PINs: guesses sent together, while the hashing
+// is held, get no more checks than the limits give (ten for the master, five
+// per address); the rest wait and are then told the lock, which passes.
+TEST_F(LanHostile, WrongPinsSentTogetherGetNoMoreChecksThanTheLimits)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    const struct Case {
+        const char *name;
+        int guesses;
+        bool oneAddress;
+        int checked;
+    } cases[] = {
+        {"twelve addresses", 12, false, 10},
+        {"one address", 7, true, 5},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore release;
+        QSemaphore started;
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire();
+        std::vector<std::unique_ptr<RawPeer>> guesses;
+        for (int i = 0; i < c.guesses; ++i) {
+            const std::string from = "127.0." + std::to_string(3 + round) + "." + std::to_string(c.oneAddress ? 5 : 10 + i);
+            guesses.push_back(std::make_unique<RawPeer>(port, from.c_str(), false));
+            EXPECT_TRUE(guesses.back()->registerFor(display("guess-" + std::to_string(i), "90" + std::to_string(10 + i))))
+                << from;
+        }
+        staff->send(probe("guesses-" + std::to_string(round)));
+        const bool read = staffSees("guesses-" + std::to_string(round));
+        release.release();
+        ASSERT_TRUE(read);
+        int checked = 0, locked = 0;
+        for (const auto &g : guesses) {
+            RawPeer &p = *g;
+            EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); }));
+            if (const auto r = p.find("connection")) {
+                const std::string msg = r->value("msg", "");
+                if (msg == "Invalid PIN") ++checked;
+                else if (msg == "Too many wrong PINs, try again later" && r->value("retry", "") == "1") ++locked;
+                else ADD_FAILURE() << "unexpected answer: " << r->dump();
+            }
+        }
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        EXPECT_EQ(checked, c.checked) << "guesses checked: expected " << c.checked << ", got " << checked;
+        EXPECT_EQ(locked, c.guesses - c.checked) << "guesses told the lock: expected " << c.guesses - c.checked
+                                                 << ", got " << locked;
+        clock.advance(std::chrono::minutes(6));
+    }
+}
+
+// A display that goes away while its PIN is still being checked, with the
+// right PIN or a wrong one: the check's end finds no connection, the master
+// goes on answering, and a display coming next is taken.
+TEST_F(LanHostile, ADisplayGoneDuringItsPinCheckLeavesTheMasterServing)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    {
+        RawPeer right(port, "127.0.2.10", false);
+        RawPeer wrong(port, "127.0.2.11", false);
+        EXPECT_TRUE(right.registerFor(display("gone-right", kPin)));
+        EXPECT_TRUE(wrong.registerFor(display("gone-wrong", "1357")));
+        staff->send(probe("registered"));
+        EXPECT_TRUE(staffSees("registered"));
+    }
+    // Both closed; the master has read the close before the checks end.
+    staff->send(probe("closed"));
+    EXPECT_TRUE(staffSees("closed"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    release.release();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    staff->send(probe("after-checks"));
+    EXPECT_TRUE(staffSees("after-checks"));
+    RawPeer next(port, "127.0.2.12", false);
+    ASSERT_TRUE(next.registerFor(display("next", kPin)));
+    ASSERT_TRUE(testenv::waitUntil([&] { return next.find("connection").has_value(); }));
+    EXPECT_EQ(next.find("connection")->value("success", ""), "1") << next.find("connection")->dump();
 }
 
 } // namespace

@@ -567,8 +567,10 @@ TEST_F(Payments, BillCounterRetryAfterAFailedSendStartsFromTheBill)
         const char *name;
         Reply failure;
     };
+    // The server's own error under a 500 (a body with "success"): JSON without
+    // it is a gateway's, whose payment is not known and is asked about.
     const std::vector<Case> cases{{"refused", Reply::json(J(R"({"success":0})"))},
-                                  {"server error", Reply::json(J(R"({"message":"down"})"), 500)}};
+                                  {"server error", Reply::json(J(R"({"success":0,"message":"down"})"), 500)}};
     Json o{{"order_id", "905"}, {"grand_total", "100"}, {"amount", "84.75"},
            {"order_details", Json::array({line("1", "100", "7.63")})}};
     for (const Case &c : cases) {

@@ -121,7 +121,9 @@ struct DayFixture::OutsideRoads {
             failNext.erase(it);
             rec["_ok"] = false;
             sent.push_back(rec);
-            if (how == 1) return OrderBookServer::Reply::json(Json{{"message", "down"}}, 500);
+            // The server's own error: JSON without "success" under a 5xx is a
+            // gateway's, whose change is not known.
+            if (how == 1) return OrderBookServer::Reply::json(Json{{"success", 0}, {"message", "down"}}, 500);
             return OrderBookServer::Reply::json(Json{{"success", 0}, {"message", "not now"}});
         }
         rec["_ok"] = true;

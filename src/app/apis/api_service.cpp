@@ -27,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 Q_LOGGING_CATEGORY(lcApi, "velna.api")
 
@@ -536,6 +537,16 @@ Json serverJson(const std::string &body)
     }
 }
 
+// Whether JSON under this status is the server's own answer. Its replies
+// carry "success" (or "status"); a web front that gives up on the back end
+// may write its own error as JSON under a 5xx ({"message":"Endpoint request
+// timed out"}), which says nothing of how the request went.
+bool serversOwnJson(const Json &body, int status)
+{
+    if (status < 500) return true;
+    return body.is_object() && (body.contains("success") || body.contains("status"));
+}
+
 // The request form as traced: a blind close's expected cash hidden.
 FormFields tracedFields(const Outgoing &o)
 {
@@ -710,7 +721,8 @@ QCoro::Task<Json> perform(Outgoing o)
         // A status came, but only the server's JSON says how the request went:
         // a gateway's page (502, 504) or a body that cannot be read may stand
         // for a request the back end is still acting on.
-        if (o.status) *o.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (o.status) *o.status = status;
         const QByteArray raw = reply->readAll();
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (o.reader && o.kind != Kind::ImagePostHeader && isLargeUtf8(raw, contentType)) {
@@ -749,6 +761,8 @@ QCoro::Task<Json> perform(Outgoing o)
             throw;
         }
         traceAfter(o, url, body, &parsed);
+        if (reached && !serversOwnJson(parsed, status))
+            throw std::runtime_error("HTTP " + std::to_string(status) + " answered by a gateway, not the server");
         co_return parsed;
     } catch (const Json::parse_error &e) {
         // The parser's own message quotes the body; say only where it broke.

@@ -28,6 +28,7 @@
 #include <QtDebug>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -86,6 +87,8 @@ constexpr auto kPinLock = std::chrono::minutes(5);
 // past them every display registration waits for the minute to pass.
 constexpr int kPinTriesPerMinute = 10;
 constexpr auto kPinWindow = std::chrono::minutes(1);
+// Registrations waiting for a PIN check to start, from all addresses.
+constexpr int kMaxPinWaiting = 64;
 
 const QString kDisplayModel = QStringLiteral("Browser");
 
@@ -845,7 +848,7 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
     }
 }
 
-void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg)
+void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg, bool passes)
 {
     // Told to the refused connection only, with the address it named: a
     // kitchen page takes a refusal as its own only when it names it.
@@ -854,6 +857,8 @@ void WaiterService::refuseAlone(QWebSocket *ws, const char *why, const Json &msg
     r["success"] = "0";
     r["msg"] = why;
     if (msg.is_object() && msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
+    // A lock that passes: the page tries again later rather than stopping.
+    if (passes) r["retry"] = "1";
     ws->sendTextMessage(QString::fromStdString(r.dump()));
     removeWS(ws);
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
@@ -873,30 +878,53 @@ bool WaiterService::pinLockedOut(const QString &from, const QDateTime &now)
 QCoro::Task<bool> WaiterService::pinAdmits(QPointer<QWebSocket> ws, QString pin, QString stored, Json msg)
 {
     const QString from = ws->peerAddress().toString();
-    const QDateTime now = clockNow();
-    if (pinLockedOut(from, now)) {
-        refuseAlone(ws, "Too many wrong PINs, try again later", msg);
-        co_return false;
-    }
-    // Counted as wrong until the check says otherwise, so checks still
-    // under way count against both limits too.
-    ++m_pinTries[from].wrong;
-    m_recentWrongPins.append(now);
     QPointer<WaiterService> self(this);
+    // A check under way holds a try until it ends: one starts only while the
+    // wrong tries and those under way stay within both limits, so guesses
+    // sent together get no more tries than the limits give. A right PIN
+    // past them waits for the checks ahead instead of being refused.
+    for (;;) {
+        if (!ws) co_return false;
+        if (pinLockedOut(from, clockNow())) {
+            refuseAlone(ws, "Too many wrong PINs, try again later", msg, true);
+            co_return false;
+        }
+        const PinTries &here = m_pinTries[from];
+        if (m_recentWrongPins.size() + m_pinChecks < kPinTriesPerMinute && here.wrong + here.checking < kPinTries)
+            break;
+        if (m_pinWaiting >= kMaxPinWaiting) {
+            refuseAlone(ws, "Too many PIN checks, try again later", msg, true);
+            co_return false;
+        }
+        ++m_pinWaiting;
+        co_await qCoro(this, &WaiterService::pinCheckEnded);
+        if (!self) co_return false;
+        --m_pinWaiting;
+    }
+    ++m_pinChecks;
+    ++m_pinTries[from].checking;
     // The hashing takes its time off the UI thread: the master goes on
     // serving the counters meanwhile.
     QFuture<bool> check = QtConcurrent::run([stored, pin] { return possettings::kdsPinAdmits(stored, pin); });
     const bool right = co_await check;
     if (!self) co_return false;
+    --m_pinChecks;
     auto tries = m_pinTries.find(from);
+    if (tries != m_pinTries.end()) --tries->checking;
     if (right) {
-        m_recentWrongPins.removeOne(now);
-        if (tries != m_pinTries.end()) m_pinTries.erase(tries);
-        co_return bool(ws);
+        if (tries != m_pinTries.end()) {
+            tries->wrong = 0;
+            if (tries->checking == 0) m_pinTries.erase(tries);
+        }
+        const bool admitted = bool(ws);
+        emit pinCheckEnded();
+        co_return admitted;
     }
-    if (tries != m_pinTries.end() && tries->wrong >= kPinTries) {
+    const QDateTime now = clockNow();
+    m_recentWrongPins.append(now);
+    if (tries != m_pinTries.end() && ++tries->wrong >= kPinTries) {
         tries->wrong = 0;
-        tries->lockedUntil = clockNow().addSecs(std::chrono::duration_cast<std::chrono::seconds>(kPinLock).count());
+        tries->lockedUntil = now.addSecs(std::chrono::duration_cast<std::chrono::seconds>(kPinLock).count());
         qWarning().noquote() << QStringLiteral("LAN server: %1 wrong kitchen display PINs from %2, refused until %3")
                                     .arg(kPinTries)
                                     .arg(from, tries->lockedUntil.toString(Qt::ISODate));
@@ -904,12 +932,13 @@ QCoro::Task<bool> WaiterService::pinAdmits(QPointer<QWebSocket> ws, QString pin,
     if (ws) refuseAlone(ws, "Invalid PIN", msg);
     // Addresses that have served their time are forgotten.
     if (m_pinTries.size() > 256) {
-        const QDateTime later = clockNow();
         for (auto it = m_pinTries.begin(); it != m_pinTries.end();) {
-            if (it->wrong == 0 && (!it->lockedUntil.isValid() || it->lockedUntil <= later)) it = m_pinTries.erase(it);
+            if (it->wrong == 0 && it->checking == 0 && (!it->lockedUntil.isValid() || it->lockedUntil <= now))
+                it = m_pinTries.erase(it);
             else ++it;
         }
     }
+    emit pinCheckEnded();
     co_return false;
 }
 

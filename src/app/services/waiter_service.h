@@ -108,6 +108,9 @@ public:
 signals:
     // Listeners redraw.
     void changed();
+    // A kitchen display's PIN check ended: registrations waiting for one
+    // look again.
+    void pinCheckEnded();
 
 private:
     friend class LanHttpServer;
@@ -128,8 +131,9 @@ private:
     QCoro::Task<bool> pinAdmits(QPointer<QWebSocket> ws, QString pin, QString stored, Json msg);
     bool pinLockedOut(const QString &from, const QDateTime &now);
     // A refusal to this connection alone (naming the address its
-    // registration `msg` gave), then closed.
-    void refuseAlone(QWebSocket *ws, const char *why, const Json &msg);
+    // registration `msg` gave), then closed. One that passes (a lockout)
+    // tells the page to try again later.
+    void refuseAlone(QWebSocket *ws, const char *why, const Json &msg, bool passes = false);
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
@@ -142,11 +146,14 @@ private:
     QHash<QWebSocket *, QString> m_displayPins; // kitchen displays: the stored PIN they were admitted under
     struct PinTries {
         int wrong = 0;
+        int checking = 0; // checks under way
         QDateTime lockedUntil;
     };
     QHash<QString, PinTries> m_pinTries; // by peer address
     QList<QDateTime> m_recentWrongPins;  // from any address, oldest first
     QSet<QWebSocket *> m_checkingPin;    // connections whose PIN is being checked
+    int m_pinChecks = 0;                 // PIN checks under way, from any address
+    int m_pinWaiting = 0;                // registrations waiting for a check to start
     QHash<QString, QWebSocket *> m_socketsByDevice;
     QList<Waiter> m_waiters;
     QStringList m_waiterIds;
